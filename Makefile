@@ -1,6 +1,7 @@
 # Lumaret kernel loader: the user's entry point.
 #   make                 build the loader (target) and the host tools and tests
 #   make test            build everything and run every test
+#   make bench           build everything and print the benchmark figures
 #   make run             boot the sample kernel on the emulated board
 #   make image KERNEL=path [OUTPUT=path]   make a boot image from a kernel
 # CROSS_COMPILE names the MIPS32 big-endian cross toolchain (default mips-linux-gnu-).
@@ -33,7 +34,7 @@ LOADER_OBJECTS := $(patsubst %,$(TARGET_DIR)/%.o,$(LOADER_SOURCES))
 
 TARGET_OUTPUTS := $(TARGET_DIR)/loader.o
 
-.PHONY: all deps target host test image clean
+.PHONY: all deps target host test bench image clean
 .DEFAULT_GOAL := all
 
 all: deps target host
@@ -54,8 +55,10 @@ $(TARGET_DIR)/loader.o: $(LOADER_OBJECTS)
 	$(TARGET_LD) -EB -r -o $@ $^
 
 # Each part may add rules of its own in a rules.mk: target outputs (sample kernel, test
-# fixtures) to TARGET_OUTPUTS, steps that `make test` runs after CTest to TEST_STEPS.
+# fixtures) to TARGET_OUTPUTS, steps that `make test` runs after CTest to TEST_STEPS, and
+# benchmark runs that `make bench` makes to BENCH_STEPS.
 TEST_STEPS :=
+BENCH_STEPS :=
 include $(sort $(wildcard */rules.mk */*/rules.mk))
 
 -include $(LOADER_OBJECTS:.o=.d)
@@ -71,6 +74,9 @@ host: deps target
 test: all
 	cd $(HOST_DIR) && ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory $(TEST_STEPS)
+
+bench: all
+	@$(MAKE) --no-print-directory $(BENCH_STEPS)
 
 MKIMAGE := $(HOST_DIR)/image/lumaret-mkimage
 image: all
