@@ -25,10 +25,11 @@ TARGET_CXXFLAGS   := $(TARGET_ARCH_FLAGS) -std=c++20 -O2 -Wall -Wextra -Werror \
                      -ffunction-sections -nostdinc \
                      -isystem $(shell $(CROSS_COMPILE)gcc -print-file-name=include 2>/dev/null) \
                      -I.
-TARGET_ASFLAGS    := $(TARGET_ARCH_FLAGS) -I.
+TARGET_ASFLAGS    := $(TARGET_ARCH_FLAGS) -I. -I$(TARGET_DIR)/generated
 
 # Files named *_host.* are the host side of a seam and never enter the target build.
-LOADER_SOURCES := $(filter-out %_host.cpp,$(wildcard boot/*.cpp lzma/*.cpp console/*.cpp)) \
+LOADER_SOURCES := $(filter-out %_host.cpp boot/asm_constants.cpp,\
+                      $(wildcard boot/*.cpp lzma/*.cpp console/*.cpp)) \
                   $(wildcard boot/*.S)
 LOADER_OBJECTS := $(patsubst %,$(TARGET_DIR)/%.o,$(LOADER_SOURCES))
 
@@ -46,7 +47,16 @@ $(TARGET_DIR)/%.cpp.o: %.cpp
 	@mkdir -p $(dir $@)
 	$(TARGET_CXX) $(TARGET_CXXFLAGS) -MMD -MP $(CXXFLAGS_$(notdir $*)) -c $< -o $@
 
-$(TARGET_DIR)/%.S.o: %.S
+# Memory-map constants for the assembly, generated from boot/memory_map.hpp.
+ASM_CONSTANTS := $(TARGET_DIR)/generated/boot/asm_constants.h
+$(ASM_CONSTANTS): boot/asm_constants.cpp boot/memory_map.hpp
+	@mkdir -p $(dir $@)
+	$(TARGET_CXX) $(TARGET_CXXFLAGS) -S -o $@.s $<
+	{ echo '/* Generated from boot/memory_map.hpp; do not edit. */'; \
+	  sed -n 's/^->\([A-Z_0-9]*\) \(-\{0,1\}[0-9]*\).*/#define \1 \2/p' $@.s; } > $@.tmp
+	rm -f $@.s && mv $@.tmp $@
+
+$(TARGET_DIR)/%.S.o: %.S $(ASM_CONSTANTS)
 	@mkdir -p $(dir $@)
 	$(TARGET_CXX) $(TARGET_ASFLAGS) -MMD -MP -c $< -o $@
 
