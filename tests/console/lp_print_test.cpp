@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -217,7 +218,8 @@ TEST(lp_Print, sends_stretches_from_the_format_and_fields_from_its_buffer) {
     ASSERT_EQ(calls.size(), 8u);
     EXPECT_EQ(calls[0].text, f + 0);  // "ab"
     const char* field = calls[1].text;  // "12"
-    EXPECT_TRUE(field < f || field > f + format.size());
+    const std::less<const char*> before;
+    EXPECT_TRUE(before(field, f) || before(f + format.size(), field));
     EXPECT_NE(field, text.c_str());
     EXPECT_EQ(calls[2].text, f + 4);  // "cd"
     EXPECT_EQ(calls[3].text, f + 7);  // the second '%'
