@@ -46,18 +46,22 @@ linked_image link_loader(const link_inputs& inputs, std::span<const uint8_t> str
     const std::string objcopy = inputs.cross_prefix + "objcopy";
     const std::string ld = inputs.cross_prefix + "ld";
 
-    run_checked({objcopy, "-I", "binary", "-O", "elf32-tradbigmips", "-B", "mips",
-                 "--rename-section", stream_section_rename, stream_bin.string(),
-                 stream_obj.string()});
-
-    const process_result link = run_checked({
+    std::vector<std::string> ld_args{
         ld, "-EB", "-T", inputs.linker_script.string(),
         defsym("link_address", memory_map::link_address),
         defsym("static_data_start_alignment", memory_map::static_data_alignment),
         defsym("static_data_size", memory_map::static_data_size),
         defsym("stack_size", memory_map::stack_size),
-        "-o", loader_elf.string(), inputs.loader_object.string(), stream_obj.string(),
-    });
+        "-o", loader_elf.string(), inputs.loader_object.string(),
+    };
+    // objcopy makes no object of an empty file; an empty stream is simply no input section.
+    if (!stream.empty()) {
+        run_checked({objcopy, "-I", "binary", "-O", "elf32-tradbigmips", "-B", "mips",
+                     "--rename-section", stream_section_rename, stream_bin.string(),
+                     stream_obj.string()});
+        ld_args.push_back(stream_obj.string());
+    }
+    const process_result link = run_checked(ld_args);
 
     run_checked({objcopy, "-O", "binary", loader_elf.string(), loader_bin.string()});
 

@@ -57,7 +57,9 @@ void print_summary(std::ostream& out, const build_summary& s) {
                                            hex32(s.need.end) + " (" + bytes(*s.need.table_bytes) +
                                            ")");
     else
-        line(out, "probability_table", "none: the loader refuses the stream's properties");
+        line(out, "probability_table",
+             s.header ? "none: the loader refuses the stream's properties"
+                      : "none: the stream is shorter than its header");
     line(out, "RAM needed", bytes(s.need.ram_bytes) + " (" + hex(s.need.ram_bytes) +
                                 ") from physical 0, up to " + hex32(s.need.end));
     line(out, "boot image", quoted(s.output) + ", " + bytes(s.output_size));
