@@ -20,12 +20,11 @@ std::string defsym(const char* name, uint32_t value) {
     return std::string("--defsym=") + name + "=" + hex(value);
 }
 
+// A symbol of the linked loader; `source` names the input that should have defined it.
 uint32_t symbol(const std::map<std::string, uint32_t>& symbols, const std::string& name,
-                const std::filesystem::path& elf) {
+                const std::string& source) {
     const auto it = symbols.find(name);
-    if (it == symbols.end())
-        throw tool_error("linked loader " + quoted(elf) + ": no symbol '" + name +
-                         "' (is the linker script the loader's?)");
+    if (it == symbols.end()) throw tool_error(source + ": defines no '" + name + "'");
     return it->second;
 }
 
@@ -66,20 +65,21 @@ linked_image link_loader(const link_inputs& inputs, std::span<const uint8_t> str
     run_checked({objcopy, "-O", "binary", loader_elf.string(), loader_bin.string()});
 
     const auto symbols = read_elf_symbols(loader_elf);
+    const std::string object = "loader object " + quoted(inputs.loader_object);
+    const std::string script = "linker script " + quoted(inputs.linker_script);
     linked_image result;
     result.loader_elf = loader_elf;
     result.linker_messages = link.err + link.out;
     result.layout = {
-        symbol(symbols, "stream_start", loader_elf),
-        symbol(symbols, "image_end", loader_elf),
-        symbol(symbols, "static_data_start", loader_elf),
-        symbol(symbols, "stack_top", loader_elf),
-        symbol(symbols, "probability_table", loader_elf),
+        symbol(symbols, "stream_start", script),
+        symbol(symbols, "image_end", script),
+        symbol(symbols, "static_data_start", script),
+        symbol(symbols, "stack_top", script),
+        symbol(symbols, "probability_table", script),
     };
     const image_layout& l = result.layout;
 
-    const std::string object = "loader object " + quoted(inputs.loader_object);
-    if (symbol(symbols, "startup", loader_elf) != memory_map::link_address)
+    if (symbol(symbols, "startup", object) != memory_map::link_address)
         throw tool_error(object + ": 'startup' does not lie at the link address " +
                          hex32(memory_map::link_address) +
                          " (its code belongs in the section .startup)");

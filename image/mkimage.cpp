@@ -44,7 +44,11 @@ std::vector<uint8_t> compressed_kernel(const options& o, build_summary& summary)
 std::vector<uint8_t> given_stream(const options& o, build_summary& summary) {
     auto stream = read_file(*o.stream, "stream", memory_map::image_size_limit);
     // The stream alone may already be too large for an image.
-    check_image_size("stream " + quoted(*o.stream), stream.size());
+    if (stream.size() > memory_map::image_size_limit)
+        throw tool_error("stream " + quoted(*o.stream) + ": more than " +
+                         std::to_string(memory_map::image_size_limit) +
+                         " bytes, so the image that holds it would be above the image size "
+                         "limit of " + std::to_string(memory_map::image_size_limit) + " bytes");
     if (const auto objection = loader_objection(stream))
         warn("stream " + quoted(*o.stream) + ": " + *objection);
     summary.stream = o.stream;
@@ -75,7 +79,7 @@ int build(const options& o) {
     const linked_image linked =
         link_loader({o.loader_object, o.linker_script, o.cross_prefix}, stream, work);
     if (!linked.linker_messages.empty()) std::cerr << linked.linker_messages;
-    check_image_size(input, linked.layout.static_data_start - memory_map::link_address);
+    check_image_size(input, linked.raw.size());
 
     std::optional<uint32_t> lc_plus_lp;
     if (summary.header && summary.header->properties < properties_limit) {

@@ -22,6 +22,9 @@ fs::path fixture_loader() { return fs::path(LUMARET_TARGET_DIR) / "tests/image/f
 fs::path misplaced_startup_loader() {
     return fs::path(LUMARET_TARGET_DIR) / "tests/image/fixture_misplaced_startup.o";
 }
+fs::path no_startup_loader() {
+    return fs::path(LUMARET_TARGET_DIR) / "tests/image/fixture_no_startup.o";
+}
 fs::path real_loader() { return fs::path(LUMARET_TARGET_DIR) / "loader.o"; }
 
 bool has_startup(const fs::path& relocatable_object) {

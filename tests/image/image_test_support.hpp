@@ -12,7 +12,9 @@ namespace image_test {
 
 // The loader objects the tests link: the fixture always, the real loader once it has startup.
 std::filesystem::path fixture_loader();
-std::filesystem::path misplaced_startup_loader();  // startup not first: a link the builder refuses
+// Objects the builder must refuse: startup not first, and no startup at all.
+std::filesystem::path misplaced_startup_loader();
+std::filesystem::path no_startup_loader();
 std::filesystem::path real_loader();
 bool has_startup(const std::filesystem::path& relocatable_object);
 
