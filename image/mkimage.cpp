@@ -24,7 +24,9 @@ namespace {
 
 constexpr const char* program = "lumaret-mkimage";
 
-void warn(const std::string& text) { std::cerr << program << ": warning: " << text << '\n'; }
+void warn(const std::string& text) {
+    std::cerr << program << ": warning: " << text << '\n';
+}
 
 std::vector<uint8_t> compressed_kernel(const options& o, build_summary& summary) {
     const auto kernel = read_file(*o.kernel, "kernel", memory_map::kernel_size_limit);
@@ -34,8 +36,9 @@ std::vector<uint8_t> compressed_kernel(const options& o, build_summary& summary)
 
     const auto started = std::chrono::steady_clock::now();
     terminal_progress progress("compressing " + quoted(*o.kernel));
-    auto stream = compress_kernel(kernel, o.compression,
-                                  [&](uint64_t done, uint64_t total) { progress.update(done, total); });
+    auto stream = compress_kernel(kernel, o.compression, [&](uint64_t done, uint64_t total) {
+        progress.update(done, total);
+    });
     summary.compression_seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return stream;
@@ -48,7 +51,8 @@ std::vector<uint8_t> given_stream(const options& o, build_summary& summary) {
         throw tool_error("stream " + quoted(*o.stream) + ": more than " +
                          std::to_string(memory_map::image_size_limit) +
                          " bytes, so the image that holds it would be above the image size "
-                         "limit of " + std::to_string(memory_map::image_size_limit) + " bytes");
+                         "limit of " +
+                         std::to_string(memory_map::image_size_limit) + " bytes");
     if (const auto objection = loader_objection(stream))
         warn("stream " + quoted(*o.stream) + ": " + *objection);
     summary.stream = o.stream;
@@ -73,7 +77,8 @@ int build(const options& o) {
         o.kernel ? compressed_kernel(o, summary) : given_stream(o, summary);
     summary.stream_size = stream.size();
     summary.header = decode_stream_header(stream);
-    const std::string input = o.kernel ? "kernel " + quoted(*o.kernel) : "stream " + quoted(*o.stream);
+    const std::string input =
+        o.kernel ? "kernel " + quoted(*o.kernel) : "stream " + quoted(*o.stream);
 
     const temp_dir work;
     const linked_image linked =
@@ -113,8 +118,9 @@ int main(int argc, char** argv) {
     using namespace mkimage;
     try {
         const char* env = std::getenv("CROSS_COMPILE");
-        const options o = parse_options(std::vector<std::string>(argv + 1, argv + argc),
-                                        env && *env ? std::optional<std::string>(env) : std::nullopt);
+        const options o =
+            parse_options(std::vector<std::string>(argv + 1, argv + argc),
+                          env && *env ? std::optional<std::string>(env) : std::nullopt);
         if (o.help) {
             std::cout << help_text();
             return EXIT_SUCCESS;

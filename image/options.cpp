@@ -28,11 +28,14 @@ uint64_t parse_number(const std::string& option, const std::string& text, uint64
         base = 16;
     }
     uint64_t value = 0;
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
+    const auto [end, ec] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
     if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size())
-        throw usage_error(option + " '" + text + "': not a number (decimal, or hexadecimal with 0x)");
+        throw usage_error(option + " '" + text +
+                          "': not a number (decimal, or hexadecimal with 0x)");
     if (value > max)
-        throw usage_error(option + " '" + text + "': too large (at most " + std::to_string(max) + ")");
+        throw usage_error(option + " '" + text + "': too large (at most " + std::to_string(max) +
+                          ")");
     return value;
 }
 
@@ -102,8 +105,9 @@ options parse_options(const std::vector<std::string>& args,
         throw usage_error("give exactly one of --kernel FILE and --stream FILE");
     if (o.output.empty()) throw usage_error("--output FILE is required");
     if (o.stream && o.compression_options_given)
-        throw usage_error("--lc, --lp, --pb and --dict-size apply to --kernel only; a --stream "
-                          "is linked as it is");
+        throw usage_error(
+            "--lc, --lp, --pb and --dict-size apply to --kernel only; a --stream "
+            "is linked as it is");
     return o;
 }
 
@@ -112,10 +116,11 @@ std::string help_text() {
        lumaret-mkimage --stream FILE --output FILE [options]
 
 Makes the boot image: compresses the kernel (a memory image run from its first byte at
-)" + hex32(memory_map::kernel_address) + R"() into an LZMA stream, links the loader with the stream at )" +
-           hex32(memory_map::link_address) + R"(,
+)" + hex32(memory_map::kernel_address) +
+                       R"() into an LZMA stream, links the loader with the stream at )" +
+                       hex32(memory_map::link_address) + R"(,
 and wraps the raw loader image as the ELF file that the boot firmware loads at )" +
-           hex32(memory_map::load_address) + R"(.
+                       hex32(memory_map::load_address) + R"(.
 
 Input (exactly one):
   --kernel FILE          kernel to compress, 1 to )") +

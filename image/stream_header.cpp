@@ -23,28 +23,27 @@ std::optional<stream_header> decode_stream_header(std::span<const uint8_t> strea
 std::optional<std::string> loader_objection(std::span<const uint8_t> stream) {
     const auto header = decode_stream_header(stream);
     if (!header) {
-        return "the stream is " + std::to_string(stream.size()) +
-                      " bytes, shorter than its " + std::to_string(stream_header_size) +
-                      "-byte header: the loader will stop with a data error";
+        return "the stream is " + std::to_string(stream.size()) + " bytes, shorter than its " +
+               std::to_string(stream_header_size) +
+               "-byte header: the loader will stop with a data error";
     }
     if (header->properties >= properties_limit) {
         return "properties byte " + std::to_string(header->properties) + " is " +
-                      std::to_string(properties_limit) +
-                      " or more: the loader will refuse the stream properties";
+               std::to_string(properties_limit) +
+               " or more: the loader will refuse the stream properties";
     }
     // The loader sees only the low half of the size.
     const auto size = static_cast<uint32_t>(header->unpacked_size);
     if (size == 0 || size > memory_map::kernel_size_limit) {
         return "unpacked size " + std::to_string(size) +
-                      " (the low 32 bits of the header's size) is not within 1 to " +
-                      std::to_string(memory_map::kernel_size_limit) +
-                      ": the loader will refuse the size";
+               " (the low 32 bits of the header's size) is not within 1 to " +
+               std::to_string(memory_map::kernel_size_limit) + ": the loader will refuse the size";
     }
     if (stream.size() < stream_minimum_size) {
-        return "the stream is " + std::to_string(stream.size()) +
-                      " bytes, shorter than " + std::to_string(stream_minimum_size) +
-                      " (header and the range decoder's first 5 bytes): the loader will stop "
-                      "with a data error";
+        return "the stream is " + std::to_string(stream.size()) + " bytes, shorter than " +
+               std::to_string(stream_minimum_size) +
+               " (header and the range decoder's first 5 bytes): the loader will stop "
+               "with a data error";
     }
     return std::nullopt;
 }

@@ -7,14 +7,12 @@
 namespace image_test {
 namespace {
 
+// A stream of `total` bytes: the 13-byte header (as much of it as fits), then zero bytes.
 std::vector<uint8_t> stream_bytes(uint8_t properties, uint64_t unpacked_size, size_t total) {
+    std::vector<uint8_t> header{properties, 0x00, 0x00, 0x80, 0x00};  // dictionary 8 MiB
+    for (int i = 0; i < 8; ++i) header.push_back(static_cast<uint8_t>(unpacked_size >> (8 * i)));
     std::vector<uint8_t> s(total, 0);
-    const uint8_t header[13] = {properties, 0x00, 0x00, 0x80, 0x00,
-                                static_cast<uint8_t>(unpacked_size), static_cast<uint8_t>(unpacked_size >> 8),
-                                static_cast<uint8_t>(unpacked_size >> 16), static_cast<uint8_t>(unpacked_size >> 24),
-                                static_cast<uint8_t>(unpacked_size >> 32), static_cast<uint8_t>(unpacked_size >> 40),
-                                static_cast<uint8_t>(unpacked_size >> 48), static_cast<uint8_t>(unpacked_size >> 56)};
-    std::copy(header, header + std::min<size_t>(13, total), s.begin());
+    std::copy(header.begin(), header.begin() + std::min(total, header.size()), s.begin());
     return s;
 }
 
