@@ -1,0 +1,30 @@
+#include "image/temp_dir.hpp"
+
+#include "image/tool_error.hpp"
+
+#include <stdlib.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <system_error>
+
+namespace mkimage {
+
+temp_dir::temp_dir() {
+    std::error_code ec;
+    std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    if (ec) base = "/tmp";
+    std::string name = (base / "lumaret-mkimage-XXXXXX").string();
+    if (::mkdtemp(name.data()) == nullptr)
+        throw tool_error("cannot create a temporary directory in '" + base.string() +
+                         "': " + std::strerror(errno));
+    path_ = name;
+}
+
+temp_dir::~temp_dir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+}  // namespace mkimage

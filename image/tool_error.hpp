@@ -1,0 +1,21 @@
+// The one error type of the image builder: a message that names the file or option at fault
+// and says what is wrong. main() prints it and exits non-zero.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace mkimage {
+
+class tool_error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A wrong command line: the message is followed by a hint to --help, exit code 2.
+class usage_error : public tool_error {
+public:
+    using tool_error::tool_error;
+};
+
+}  // namespace mkimage

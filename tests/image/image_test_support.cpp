@@ -1,0 +1,111 @@
+#include "tests/image/image_test_support.hpp"
+
+#include "image/process.hpp"
+#include "image/tool_error.hpp"
+#include "tests/image/elf_reader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+
+namespace image_test {
+
+namespace fs = std::filesystem;
+
+fs::path fixture_loader() { return fs::path(LUMARET_TARGET_DIR) / "tests/image/fixture_loader.o"; }
+fs::path misplaced_startup_loader() {
+    return fs::path(LUMARET_TARGET_DIR) / "tests/image/fixture_misplaced_startup.o";
+}
+fs::path no_startup_loader() {
+    return fs::path(LUMARET_TARGET_DIR) / "tests/image/fixture_no_startup.o";
+}
+fs::path real_loader() { return fs::path(LUMARET_TARGET_DIR) / "loader.o"; }
+
+bool has_startup(const fs::path& relocatable_object) {
+    if (!fs::exists(relocatable_object)) return false;
+    return read_elf(relocatable_object).symbol_value("startup").has_value();
+}
+
+std::string cross_prefix() {
+    const char* env = std::getenv("CROSS_COMPILE");
+    return env && *env ? env : LUMARET_CROSS_COMPILE;
+}
+
+std::vector<uint8_t> read_bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot open " + path.string());
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void write_bytes(const fs::path& path, std::span<const uint8_t> bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+void make_sized_file(const fs::path& path, uint64_t size) {
+    write_bytes(path, {});
+    fs::resize_file(path, size);
+}
+
+std::vector<uint8_t> test_kernel(size_t size, uint32_t seed) {
+    std::vector<uint8_t> k(size);
+    constexpr std::string_view head = "li a0, 0x80060000; jr ra; nop; ";
+    std::mt19937 random(seed);
+    for (size_t i = 0; i < size; ++i)
+        k[i] = i < 1024 ? static_cast<uint8_t>(head[i % head.size()] + (i / 256))
+                        : static_cast<uint8_t>(random());
+    return k;
+}
+
+run_result run(const std::vector<std::string>& argv) {
+    const mkimage::process_result r = mkimage::run_process(argv);
+    return {r.exit_status, r.out, r.err};
+}
+
+scratch::scratch() {
+    std::string name = (fs::temp_directory_path() / "lumaret-image-test-XXXXXX").string();
+    if (::mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    root_ = name;
+    fs::create_directory(root_ / ".tmp");
+}
+
+scratch::~scratch() {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+}
+
+run_result scratch::run_mkimage(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{LUMARET_MKIMAGE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    // The builder's private temporary directory goes here, so that its removal can be seen.
+    ::setenv("TMPDIR", (root_ / ".tmp").c_str(), 1);
+    run_result r = run(argv);
+    ::unsetenv("TMPDIR");
+    EXPECT_TRUE(fs::is_empty(root_ / ".tmp")) << "lumaret-mkimage left temporary files behind";
+    return r;
+}
+
+std::vector<std::string> scratch::entries() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(root_))
+        if (e.path().filename() != ".tmp") names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+run_result readelf_all(const fs::path& elf) {
+    try {
+        return run({cross_prefix() + "readelf", "-a", "-W", elf.string()});
+    } catch (const mkimage::tool_error&) {
+        return run({"/usr/bin/readelf", "-a", "-W", elf.string()});
+    }
+}
+
+}  // namespace image_test
