@@ -1,0 +1,137 @@
+#include "board/cli.hpp"
+
+#include <charconv>
+#include <cstdio>
+
+namespace board {
+
+const char* const cli_usage =
+    "usage: lumaret-board IMAGE [options]\n"
+    "Boots IMAGE (ELF32 big-endian MIPS) on the emulated board: the firmware places its PT_LOAD\n"
+    "segments and enters it in kernel mode; the console goes to stdout, a summary to stderr.\n"
+    "  --args A0 A1 A2 A3     boot arguments (default 0x12345678 0x9abcdef0 0x0f1e2d3c 0xa5a55a5a)\n"
+    "  --ram BYTES            RAM from physical 0 (default 64 MiB)\n"
+    "  --enter ADDR           place the one segment at this KSEG0 address and enter there\n"
+    "  --status WORD          CP0 Status at the entry (default 0x00400004)\n"
+    "  --config WORD          CP0 Config at the entry (default: the core's reset value)\n"
+    "  --symbols LOADER_ELF   the linked loader: run_loader capture and the write regions\n"
+    "  --expect-kernel FILE   compare the kernel at its entry with FILE (exit 5 on a difference)\n"
+    "  --run-kernel           let the kernel run until it halts\n"
+    "  --budget N             stop after N instructions (exit 4)\n"
+    "  --count-instructions   count the instructions executed\n"
+    "  --report FILE.json     write the observations as JSON\n"
+    "Exit codes: 0 kernel entered, 1 halted before the kernel, 2 bad input or usage, 3 fault,\n"
+    "4 budget used up, 5 kernel entered with bytes that differ from --expect-kernel.\n";
+
+namespace {
+
+std::uint64_t number(const std::string& option, const std::string& text, std::uint64_t max) {
+    std::string_view s = text;
+    int base = 10;
+    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+        s.remove_prefix(2);
+        base = 16;
+    }
+    std::uint64_t v = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, base);
+    if (s.empty() || ec != std::errc{} || end != s.data() + s.size() || v > max)
+        throw input_error(option + ": '" + text + "' is not a number up to " + std::to_string(max));
+    return v;
+}
+
+std::uint32_t word(const std::string& option, const std::string& text) {
+    return static_cast<std::uint32_t>(number(option, text, 0xFFFFFFFFu));
+}
+
+}  // namespace
+
+cli_request parse_command_line(const std::vector<std::string>& args) {
+    cli_request req;
+    std::optional<std::string> image;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= args.size()) throw input_error(a + ": needs a value");
+            return args[++i];
+        };
+        if (a == "--help" || a == "-h") {
+            req.help = true;
+            return req;
+        } else if (a == "--args") {
+            for (auto& w : req.opts.args) w = word(a, value());
+        } else if (a == "--ram") {
+            req.opts.ram_bytes = word(a, value());
+        } else if (a == "--enter") {
+            req.opts.enter = word(a, value());
+        } else if (a == "--status") {
+            req.opts.status = word(a, value());
+        } else if (a == "--config") {
+            req.opts.config = word(a, value());
+        } else if (a == "--symbols") {
+            req.opts.symbols = read_file(value());
+        } else if (a == "--expect-kernel") {
+            req.opts.expected_kernel = read_file(value());
+        } else if (a == "--run-kernel") {
+            req.opts.run_kernel = true;
+        } else if (a == "--budget") {
+            req.opts.budget = number(a, value(), UINT64_MAX);
+            if (req.opts.budget == 0) throw input_error("--budget: must be at least 1");
+        } else if (a == "--count-instructions") {
+            req.opts.count_instructions = true;
+        } else if (a == "--report") {
+            req.report = value();
+        } else if (a.starts_with("-")) {
+            throw input_error(a + ": unknown option");
+        } else if (image) {
+            throw input_error(a + ": only one IMAGE may be given");
+        } else {
+            image = a;
+        }
+    }
+    if (!image) throw input_error("no IMAGE given");
+    req.opts.image = read_file(*image);
+    return req;
+}
+
+std::string summary(const result& r) {
+    std::string s;
+    char buf[256];
+    auto line = [&](const char* fmt, auto... v) {
+        std::snprintf(buf, sizeof buf, fmt, v...);
+        s += buf;
+    };
+    line("board: end %s (exit %d)\n", to_string(r.end), exit_code(r));
+    if (r.halt_pc) line("board: halted at 0x%08x\n", *r.halt_pc);
+    if (r.fault) {
+        if (r.fault->has_address)
+            line("board: fault: %s 0x%08x at pc 0x%08x\n", r.fault->what.c_str(), r.fault->address, r.fault->pc);
+        else
+            line("board: fault: %s at pc 0x%08x\n", r.fault->what.c_str(), r.fault->pc);
+    }
+    if (r.run_loader_entry) line("board: run_loader entered at 0x%08x\n", r.run_loader_entry->pc);
+    if (r.kernel_entry) {
+        const auto& k = *r.kernel_entry;
+        line("board: kernel entered at 0x%08x: a0 %08x a1 %08x a2 %08x a3 %08x status %08x config %08x\n", k.pc, k.a(0),
+             k.a(1), k.a(2), k.a(3), k.status, k.config);
+    }
+    if (r.kernel_compare) {
+        const auto& c = *r.kernel_compare;
+        if (c.matches)
+            line("board: kernel matches the expected %zu bytes\n", c.expected_size);
+        else
+            line("board: kernel differs from the expected bytes at offset %zu (expected %d, found %d)\n", c.offset,
+                 c.expected, c.actual);
+    }
+    line("board: %zu cache/sync events, %llu writes outside the loader's regions\n", r.cache_events.size(),
+         static_cast<unsigned long long>(r.writes_outside_total));
+    if (r.instructions) {
+        line("board: %llu instructions in %.3f s (%.1f million per second)\n",
+             static_cast<unsigned long long>(r.instructions->total), r.seconds,
+             r.seconds > 0 ? double(r.instructions->total) / r.seconds / 1e6 : 0.0);
+    } else {
+        line("board: %.3f s of emulation\n", r.seconds);
+    }
+    return s;
+}
+
+}  // namespace board

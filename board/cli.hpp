@@ -1,0 +1,28 @@
+// The command line of lumaret-board.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "board/board.hpp"
+
+namespace board {
+
+struct cli_request {
+    bool help = false;
+    options opts;
+    std::optional<std::filesystem::path> report;
+};
+
+extern const char* const cli_usage;
+
+// Reads the files named on the command line too; throws input_error for usage errors and
+// unreadable files.
+cli_request parse_command_line(const std::vector<std::string>& args);
+
+// The summary printed on stderr after a run.
+std::string summary(const result& r);
+
+}  // namespace board

@@ -1,0 +1,118 @@
+#include "board/elf_file.hpp"
+
+#include <algorithm>
+
+namespace board {
+namespace {
+
+constexpr std::size_t ehdr_size = 52;
+constexpr std::size_t phdr_size = 32;
+constexpr std::size_t shdr_size = 40;
+constexpr std::size_t sym_size = 16;
+constexpr std::uint8_t elfclass32 = 1;
+constexpr std::uint8_t elfdata2msb = 2;
+constexpr std::uint16_t em_mips = 8;
+constexpr std::uint32_t pt_load = 1;
+constexpr std::uint32_t sht_symtab = 2;
+
+// Big-endian fields of a file, every read bounds-checked.
+class reader {
+public:
+    explicit reader(const file_image& f) : file_(f) {}
+    std::uint32_t u32(std::size_t off, const char* what) const {
+        need(off, 4, what);
+        const auto* p = file_.bytes.data() + off;
+        return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+    }
+    std::uint16_t u16(std::size_t off, const char* what) const {
+        need(off, 2, what);
+        const auto* p = file_.bytes.data() + off;
+        return std::uint16_t(p[0] << 8 | p[1]);
+    }
+    void need(std::size_t off, std::size_t n, const char* what) const {
+        if (off > file_.bytes.size() || n > file_.bytes.size() - off)
+            fail(std::string("truncated file: ") + what + " lies beyond the end of the file");
+    }
+    [[noreturn]] void fail(const std::string& problem) const { throw input_error(file_.name + ": " + problem); }
+    const file_image& file() const { return file_; }
+
+private:
+    const file_image& file_;
+};
+
+void check_ident(const reader& r) {
+    const auto& b = r.file().bytes;
+    if (b.size() < 4 || b[0] != 0x7F || b[1] != 'E' || b[2] != 'L' || b[3] != 'F') r.fail("not an ELF file");
+    r.need(0, ehdr_size, "the ELF header");
+    if (b[4] != elfclass32) r.fail("not a 32-bit ELF file (class " + std::to_string(b[4]) + ")");
+    if (b[5] != elfdata2msb) r.fail("not a big-endian ELF file (data encoding " + std::to_string(b[5]) + ")");
+    const std::uint16_t machine = r.u16(18, "e_machine");
+    if (machine != em_mips) r.fail("not a MIPS ELF file (machine " + std::to_string(machine) + ")");
+}
+
+}  // namespace
+
+elf_executable read_executable(const file_image& file) {
+    const reader r(file);
+    check_ident(r);
+    elf_executable exe;
+    exe.entry = r.u32(24, "e_entry");
+    const std::uint32_t phoff = r.u32(28, "e_phoff");
+    const std::uint16_t phentsize = r.u16(42, "e_phentsize");
+    const std::uint16_t phnum = r.u16(44, "e_phnum");
+    if (phnum == 0) r.fail("no program headers");
+    if (phentsize != phdr_size) r.fail("program header size " + std::to_string(phentsize) + ", expected 32");
+    r.need(phoff, std::size_t(phnum) * phdr_size, "the program header table");
+    for (std::size_t i = 0; i < phnum; ++i) {
+        const std::size_t ph = phoff + i * phdr_size;
+        if (r.u32(ph, "p_type") != pt_load) continue;
+        const std::uint32_t offset = r.u32(ph + 4, "p_offset");
+        const std::uint32_t vaddr = r.u32(ph + 8, "p_vaddr");
+        const std::uint32_t filesz = r.u32(ph + 16, "p_filesz");
+        const std::uint32_t memsz = r.u32(ph + 20, "p_memsz");
+        r.need(offset, filesz, "a PT_LOAD segment");
+        if (memsz < filesz) r.fail("a PT_LOAD segment has p_memsz below p_filesz");
+        exe.segments.push_back({vaddr, memsz, std::span(file.bytes).subspan(offset, filesz)});
+    }
+    if (exe.segments.empty()) r.fail("no PT_LOAD segment");
+    return exe;
+}
+
+std::map<std::string, std::uint32_t> read_symbols(const file_image& file) {
+    const reader r(file);
+    check_ident(r);
+    const std::uint32_t shoff = r.u32(32, "e_shoff");
+    const std::uint16_t shentsize = r.u16(46, "e_shentsize");
+    const std::uint16_t shnum = r.u16(48, "e_shnum");
+    if (shnum == 0) r.fail("no section headers, so no symbol table");
+    if (shentsize != shdr_size) r.fail("section header size " + std::to_string(shentsize) + ", expected 40");
+    r.need(shoff, std::size_t(shnum) * shdr_size, "the section header table");
+    std::map<std::string, std::uint32_t> symbols;
+    bool found = false;
+    for (std::size_t i = 0; i < shnum; ++i) {
+        const std::size_t sh = shoff + i * shdr_size;
+        if (r.u32(sh + 4, "sh_type") != sht_symtab) continue;
+        found = true;
+        const std::uint32_t offset = r.u32(sh + 16, "sh_offset");
+        const std::uint32_t size = r.u32(sh + 20, "sh_size");
+        const std::uint32_t link = r.u32(sh + 24, "sh_link");
+        if (link >= shnum) r.fail("the symbol table names no string table");
+        const std::size_t strsh = shoff + std::size_t(link) * shdr_size;
+        const std::uint32_t stroff = r.u32(strsh + 16, "sh_offset");
+        const std::uint32_t strsize = r.u32(strsh + 20, "sh_size");
+        r.need(offset, size, "the symbol table");
+        r.need(stroff, strsize, "the string table");
+        for (std::size_t s = 0; s + sym_size <= size; s += sym_size) {
+            const std::uint32_t name = r.u32(offset + s, "st_name");
+            if (name == 0 || name >= strsize) continue;
+            const char* begin = reinterpret_cast<const char*>(file.bytes.data()) + stroff + name;
+            const char* limit = reinterpret_cast<const char*>(file.bytes.data()) + stroff + strsize;
+            const char* end = std::find(begin, limit, '\0');
+            symbols.emplace(std::string(begin, end), r.u32(offset + s + 4, "st_value"));
+        }
+    }
+    if (!found) r.fail("no symbol table");
+    return symbols;
+}
+
+}  // namespace board
