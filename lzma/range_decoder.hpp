@@ -6,6 +6,12 @@
 // otherwise; results come back through reference parameters. After a false return the
 // caller calls no further operation. All of them expand inline, so that inside the decoding
 // loop the record's four fields live in registers.
+//
+// A bit can be decoded in two styles with the same result: branching on the comparison, or
+// selecting both outcomes' values without a branch. The walks through trees and literals,
+// whose bits steer no branch of the decoding loop, take the style of walk_style: branching
+// on the MIPS target, where it takes the fewest instructions; selecting on hosts with
+// conditional moves, where a mispredicted branch costs more than the extra instructions.
 #pragma once
 
 #include <stdint.h>
@@ -24,7 +30,17 @@ inline constexpr uint32_t initial_probability = probability_scale / 2;  // 1024
 
 static_assert(probability_scale == 0x800);
 
+enum class bit_style : uint32_t { branching, selecting };
+
+#if defined(__mips__)
+inline constexpr bit_style walk_style = bit_style::branching;
+#else
+inline constexpr bit_style walk_style = bit_style::selecting;
+#endif
+
 }  // namespace range_coding
+
+using range_coding::bit_style;
 
 struct range_decoder {
     uint32_t range;
@@ -69,6 +85,7 @@ LUMARET_RC_INLINE bool rc_used_up(const range_decoder& rc) {
 }
 
 // One bit under the probability in cell (that the bit is 0); the cell adapts in place.
+template <bit_style style = bit_style::branching>
 [[nodiscard]] LUMARET_RC_INLINE bool rc_bit(range_decoder& rc, uint32_t& cell, uint32_t& bit) {
     using namespace range_coding;
     if (!rc_normalize(rc)) {
@@ -76,20 +93,32 @@ LUMARET_RC_INLINE bool rc_used_up(const range_decoder& rc) {
     }
     const uint32_t p = cell;
     const uint32_t bound = (rc.range >> probability_bits) * p;
-    if (rc.code < bound) {
-        rc.range = bound;
-        cell = p + ((probability_scale - p) >> adaptation_shift);
-        bit = 0;
+    if constexpr (style == bit_style::branching) {
+        if (rc.code < bound) {
+            rc.range = bound;
+            cell = p + ((probability_scale - p) >> adaptation_shift);
+            bit = 0;
+        } else {
+            rc.range -= bound;
+            rc.code -= bound;
+            cell = p - (p >> adaptation_shift);
+            bit = 1;
+        }
     } else {
-        rc.range -= bound;
-        rc.code -= bound;
-        cell = p - (p >> adaptation_shift);
-        bit = 1;
+        // mask is all ones for a 1. The cell's two rules in one: p - ((p - t) >> 5) with an
+        // arithmetic shift, t = 2017 for a 0 (it rounds (2048 - p) >> 5 alike) and 0 for a 1.
+        const uint32_t mask = 0u - static_cast<uint32_t>(rc.code >= bound);
+        rc.range = bound + ((rc.range - bound - bound) & mask);
+        rc.code -= bound & mask;
+        const int32_t delta = static_cast<int32_t>(p - ((probability_scale - 31) & ~mask));
+        cell = p - static_cast<uint32_t>(delta >> adaptation_shift);
+        bit = mask & 1;
     }
     return true;
 }
 
 // count bits (1 or more) at probability one half, the first decoded bit the most significant.
+template <bit_style style = range_coding::walk_style>
 [[nodiscard]] LUMARET_RC_INLINE bool rc_direct_bits(range_decoder& rc, uint32_t count,
                                                     uint32_t& value) {
     uint32_t v = 0;
@@ -98,10 +127,16 @@ LUMARET_RC_INLINE bool rc_used_up(const range_decoder& rc) {
             return false;
         }
         rc.range >>= 1;
-        v <<= 1;
-        if (rc.code >= rc.range) {
-            rc.code -= rc.range;
-            v |= 1;
+        if constexpr (style == bit_style::branching) {
+            v <<= 1;
+            if (rc.code >= rc.range) {
+                rc.code -= rc.range;
+                v |= 1;
+            }
+        } else {
+            const uint32_t mask = 0u - static_cast<uint32_t>(rc.code >= rc.range);
+            rc.code -= rc.range & mask;
+            v = (v << 1) | (mask & 1);
         }
     } while (--count != 0);
     value = v;
@@ -110,12 +145,13 @@ LUMARET_RC_INLINE bool rc_used_up(const range_decoder& rc) {
 
 // A count-bit number through the tree at cells (cells[1] to cells[2^count - 1]; the base cell
 // itself is never touched), the first decoded bit the most significant.
+template <bit_style style = range_coding::walk_style>
 [[nodiscard]] LUMARET_RC_INLINE bool rc_bit_tree(range_decoder& rc, uint32_t* cells,
                                                  uint32_t count, uint32_t& value) {
     uint32_t m = 1;
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t b;
-        if (!rc_bit(rc, cells[m], b)) {
+        if (!rc_bit<style>(rc, cells[m], b)) {
             return false;
         }
         m = (m << 1) | b;
@@ -125,13 +161,14 @@ LUMARET_RC_INLINE bool rc_used_up(const range_decoder& rc) {
 }
 
 // The same walk as rc_bit_tree; the first decoded bit is the least significant.
+template <bit_style style = range_coding::walk_style>
 [[nodiscard]] LUMARET_RC_INLINE bool rc_reverse_bit_tree(range_decoder& rc, uint32_t* cells,
                                                          uint32_t count, uint32_t& value) {
     uint32_t m = 1;
     uint32_t result = 0;
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t b;
-        if (!rc_bit(rc, cells[m], b)) {
+        if (!rc_bit<style>(rc, cells[m], b)) {
             return false;
         }
         m = (m << 1) | b;

@@ -18,6 +18,7 @@ namespace {
 
 using bytes = std::vector<uint8_t>;
 using placement = guarded_buffer::placement;
+using range_coding::walk_style;
 
 constexpr loader_run_options placements[] = {
     {.input_placement = placement::against_end, .output_placement = placement::against_end},
@@ -115,12 +116,20 @@ TEST_P(RandomFlips, EndInSuccessOrTheDataErrorWithinBounds) {
         if (rng() % 4 == 0) {
             corrupt.resize(13 + rng() % (corrupt.size() - 13));
         }
-        const loader_run run = run_through_loader(corrupt, placements[round % 2]);
+        loader_run_options options = placements[round % 2];
+        const loader_run run = run_through_loader(corrupt, options);
         ASSERT_TRUE(run.header_accepted);
         ASSERT_TRUE(run.result == decode_result::success ||
                     run.result == decode_result::data_error);
         ASSERT_TRUE(run.buffers_intact()) << "round " << round;
         errors += run.result == decode_result::data_error;
+        // The other bit style comes to the same end with the same bytes.
+        options.walk = walk_style == bit_style::branching ? bit_style::selecting
+                                                          : bit_style::branching;
+        const loader_run other = run_through_loader(corrupt, options);
+        ASSERT_EQ(other.result, run.result) << "round " << round;
+        ASSERT_TRUE(other.whole_output() == run.whole_output()) << "round " << round;
+        ASSERT_TRUE(other.buffers_intact());
     }
     EXPECT_GT(errors, 0) << "corruption that is never detected suggests missing tests";
 }

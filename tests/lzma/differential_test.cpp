@@ -17,11 +17,12 @@ namespace {
 using bytes = std::vector<uint8_t>;
 
 // Decodes with both decoders and checks both against the original data.
-void expect_same_as_liblzma(const bytes& data, const bytes& stream) {
+void expect_same_as_liblzma(const bytes& data, const bytes& stream,
+                            std::optional<bit_style> walk = std::nullopt) {
     const bytes reference = liblzma_reference::decode(stream);
     ASSERT_EQ(reference.size(), data.size());
     ASSERT_TRUE(reference == data) << "liblzma's round trip differs";
-    const loader_run run = run_through_loader(stream);
+    const loader_run run = run_through_loader(stream, {.walk = walk});
     ASSERT_TRUE(run.header_accepted);
     ASSERT_EQ(run.result, decode_result::success);
     ASSERT_EQ(run.unpacked_size, data.size());
@@ -34,6 +35,7 @@ void expect_same_as_liblzma(const bytes& data, const bytes& stream) {
 struct model_case {
     uint32_t lc, lp, pb;
     bool end_marker;
+    bit_style walk;
 };
 
 std::ostream& operator<<(std::ostream& os, const model_case& c) { return os << "lc" << c.lc << "lp" << c.lp << "pb" << c.pb << (c.end_marker ? " marker" : ""); }
@@ -46,7 +48,7 @@ TEST_P(EveryModel, MixedDataDecodesAsLiblzmaDecodes) {
     const bytes stream = liblzma_reference::encode(
         data, {.lc = c.lc, .lp = c.lp, .pb = c.pb, .dictionary_size = 1u << 20,
                .preset = 6, .end_marker = c.end_marker});
-    expect_same_as_liblzma(data, stream);
+    expect_same_as_liblzma(data, stream, c.walk);
 }
 
 std::vector<model_case> every_model() {
@@ -55,7 +57,9 @@ std::vector<model_case> every_model() {
         for (uint32_t lp = 0; lc + lp <= 4; ++lp) {
             for (uint32_t pb = 0; pb <= 4; ++pb) {
                 for (const bool marker : {false, true}) {
-                    cases.push_back({lc, lp, pb, marker});
+                    for (const bit_style walk : {bit_style::branching, bit_style::selecting}) {
+                        cases.push_back({lc, lp, pb, marker, walk});
+                    }
                 }
             }
         }
@@ -68,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(Liblzma, EveryModel, ::testing::ValuesIn(every_model())
                              const model_case& c = info.param;
                              return "lc" + std::to_string(c.lc) + "lp" + std::to_string(c.lp) +
                                     "pb" + std::to_string(c.pb) +
-                                    (c.end_marker ? "_marker" : "_sized");
+                                    (c.end_marker ? "_marker" : "_sized") +
+                                    (c.walk == bit_style::branching ? "_branching" : "_selecting");
                          });
 
 // --- Data kinds and sizes -------------------------------------------------------------------
@@ -132,6 +137,7 @@ struct large_case {
     const char* name;
     uint32_t lc, lp, pb;
     bool end_marker;
+    std::optional<bit_style> walk;
 };
 
 std::ostream& operator<<(std::ostream& os, const large_case& c) { return os << c.name; }
@@ -144,13 +150,17 @@ TEST_P(SysrootLibraries, DecodeAsLiblzmaDecodes) {
     const bytes stream = liblzma_reference::encode(
         data, {.lc = c.lc, .lp = c.lp, .pb = c.pb, .dictionary_size = 1u << 23, .preset = 6,
                .end_marker = c.end_marker});
-    expect_same_as_liblzma(data, stream);
+    expect_same_as_liblzma(data, stream, c.walk);
 }
 
 INSTANTIATE_TEST_SUITE_P(Liblzma, SysrootLibraries,
-                         ::testing::Values(large_case{"lc1lp2pb2", 1, 2, 2, false},
-                                           large_case{"lc3lp0pb2_marker", 3, 0, 2, true},
-                                           large_case{"lc0lp2pb0", 0, 2, 0, false}),
+                         ::testing::Values(large_case{"lc1lp2pb2", 1, 2, 2, false, {}},
+                                           large_case{"lc1lp2pb2_branching", 1, 2, 2, false,
+                                                      bit_style::branching},
+                                           large_case{"lc1lp2pb2_selecting", 1, 2, 2, false,
+                                                      bit_style::selecting},
+                                           large_case{"lc3lp0pb2_marker", 3, 0, 2, true, {}},
+                                           large_case{"lc0lp2pb0", 0, 2, 0, false, {}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WholeStream, WithoutEndMarkerEveryCodedByteIsNeeded) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "lzma/decode_loop.hpp"
 #include "lzma/lzma_model.hpp"
 #include "lzma/static_data.hpp"
 #include "lzma/stream_header.hpp"
@@ -44,7 +45,16 @@ loader_run run_through_loader(std::span<const uint8_t> stream, const loader_run_
     run.table.assign(lzma_model::table_cells(decoder_setup.lc + decoder_setup.lp),
                      options.table_fill);
     decoder_setup.table_address = run.table.data();
-    run.result = lzma_decode(decoder_setup, payload_cursor, payload_cursor + payload_remaining,
-                             run.output->data(), unpacked_size);
+    const uint8_t* const start = payload_cursor;
+    const uint8_t* const end = payload_cursor + payload_remaining;
+    if (!options.walk) {
+        run.result = lzma_decode(decoder_setup, start, end, run.output->data(), unpacked_size);
+    } else if (*options.walk == bit_style::branching) {
+        run.result = decode_loop<bit_style::branching>(decoder_setup, start, end,
+                                                       run.output->data(), unpacked_size);
+    } else {
+        run.result = decode_loop<bit_style::selecting>(decoder_setup, start, end,
+                                                       run.output->data(), unpacked_size);
+    }
     return run;
 }

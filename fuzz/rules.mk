@@ -1,0 +1,31 @@
+# The decoder's fuzzer: libFuzzer with AddressSanitizer and UBSan, built by clang outside
+# CMake. `make test` runs it for FUZZ_SMOKE_SECONDS; `make fuzz [FUZZ_SECONDS=N]` as long as
+# asked. New inputs go to build/fuzz/corpus; the peer streams seed it when present.
+FUZZ_CXX           ?= clang++
+FUZZ_DIR           := $(BUILD)/fuzz
+FUZZ_SECONDS       ?= 600
+FUZZ_SMOKE_SECONDS ?= 60
+FUZZ_BINARY        := $(FUZZ_DIR)/lzma_decode_fuzzer
+FUZZ_SOURCES       := fuzz/lzma_decode_fuzzer.cpp lzma/lzma_decode.cpp lzma/stream_header.cpp \
+                      lzma/static_data_host.cpp
+FUZZ_CXXFLAGS      := -std=c++20 -O2 -g -I. -fsanitize=fuzzer,address,undefined \
+                      -fno-sanitize-recover=undefined -fno-omit-frame-pointer
+FUZZ_SEEDS         := $(wildcard ../shared/testdata/xz-lzma)
+FUZZ_RUN_FLAGS     := -max_len=16384 -timeout=20 -rss_limit_mb=4096 -print_final_stats=1 \
+                      -artifact_prefix=$(FUZZ_DIR)/
+
+TEST_STEPS += fuzz-smoke
+
+.PHONY: fuzz fuzz-smoke
+
+$(FUZZ_BINARY): $(FUZZ_SOURCES) $(wildcard lzma/*.hpp)
+	@mkdir -p $(FUZZ_DIR)/corpus
+	$(FUZZ_CXX) $(FUZZ_CXXFLAGS) $(FUZZ_SOURCES) -o $@
+
+fuzz-smoke: $(FUZZ_BINARY)
+	$(FUZZ_BINARY) $(FUZZ_RUN_FLAGS) -max_total_time=$(FUZZ_SMOKE_SECONDS) \
+	    $(FUZZ_DIR)/corpus $(FUZZ_SEEDS)
+
+fuzz: $(FUZZ_BINARY)
+	$(FUZZ_BINARY) $(FUZZ_RUN_FLAGS) -max_total_time=$(FUZZ_SECONDS) \
+	    $(FUZZ_DIR)/corpus $(FUZZ_SEEDS)
