@@ -82,6 +82,7 @@ struct hook_trampolines {
     static void kernel(uc_engine*, uint64_t a, uint32_t, void* m) { static_cast<machine*>(m)->on_kernel(std::uint32_t(a)); }
     static void link_region(uc_engine*, uint64_t a, uint32_t, void* m) { static_cast<machine*>(m)->on_link_region(std::uint32_t(a)); }
     static void block(uc_engine*, uint64_t a, uint32_t s, void* m) { static_cast<machine*>(m)->on_block(std::uint32_t(a), s); }
+    static void step(uc_engine*, uint64_t a, uint32_t, void* m) { static_cast<machine*>(m)->on_budget_step(std::uint32_t(a)); }
     static void trace(uc_engine*, uint64_t a, uint32_t, void* m) { static_cast<machine*>(m)->on_trace_instruction(std::uint32_t(a)); }
     static void write(uc_engine*, uc_mem_type, uint64_t a, int size, int64_t v, void* m) {
         static_cast<machine*>(m)->on_write_outside(std::uint32_t(a), size, v);
@@ -271,6 +272,7 @@ void machine::fault(std::string what, std::optional<std::uint32_t> address, std:
 
 // Instructions executed before the one at `pc`, which lies in the block entered last.
 std::uint64_t machine::count_at(std::uint32_t pc) const {
+    if (finishing_budget_) return counted_;  // stepped exactly
     if (pc < block_start_ || pc >= block_start_ + block_size_) return counted_;
     return block_count_before_ + (pc - block_start_) / 4;
 }
@@ -318,16 +320,25 @@ void machine::on_block(std::uint32_t pc, std::uint32_t size) {
         trace_->block_start = pc;
         trace_->block_end = pc + size;
     }
-    if (!counting_) return;
+    if (!counting_ || finishing_budget_) return;
     block_count_before_ = counted_;
     block_start_ = pc;
     block_size_ = size;
     const std::uint64_t n = size / 4;
-    if (opts_.budget && !finishing_budget_ && counted_ + n > opts_.budget) {
+    if (opts_.budget && counted_ + n > opts_.budget) {
         stop(stop_reason::budget, pc);
         return;
     }
     counted_ += n;
+}
+
+void machine::on_budget_step(std::uint32_t pc) {
+    if (probing_ || !finishing_budget_) return;
+    if (counted_ >= opts_.budget) {
+        stop(stop_reason::budget, pc);
+        return;
+    }
+    ++counted_;
 }
 
 void machine::on_trace_instruction(std::uint32_t pc) {
@@ -430,6 +441,10 @@ void machine::add_write_watch() {
     }
 }
 
+void machine::drop_translations() {
+    for (const std::uint32_t window : {kseg0, kseg1}) uc_ctl_remove_cache(uc_, window, window + opts_.ram_bytes);
+}
+
 void machine::remove_write_watch() {
     for (const uc_hook h : write_hooks_) uc_hook_del(uc_, h);
     write_hooks_.clear();
@@ -513,15 +528,8 @@ result machine::run() {
     for (;;) {
         reason_ = stop_reason::none;
         const auto t0 = std::chrono::steady_clock::now();
-        const uc_err e = finishing_budget_
-                             ? uc_emu_start(uc_, pc, no_end, 0, opts_.budget - counted_)
-                             : uc_emu_start(uc_, pc, no_end, 0, 0);
+        const uc_err e = uc_emu_start(uc_, pc, no_end, 0, 0);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        if (finishing_budget_ && reason_ == stop_reason::none && e == UC_ERR_OK) {
-            counted_ = opts_.budget;
-            res_.end = end_kind::budget;
-            break;
-        }
         if (e != UC_ERR_OK && !res_.fault) fault(std::string("emulator stopped: ") + uc_strerror(e), std::nullopt, reg(UC_MIPS_REG_PC));
         if (reason_ == stop_reason::none) {
             fault("emulation ended without a reason", std::nullopt, reg(UC_MIPS_REG_PC));
@@ -533,9 +541,16 @@ result machine::run() {
             break;
         }
         if (reason_ == stop_reason::budget) {
-            // Stopped at the start of the block that would exceed the budget: run the rest exactly.
+            if (finishing_budget_ || counted_ >= opts_.budget) {
+                res_.end = end_kind::budget;
+                break;
+            }
+            // Stopped at the start of the block that would exceed the budget: step through
+            // the rest instruction by instruction.
             finishing_budget_ = true;
-            counted_ = block_count_before_;
+            check(uc_hook_add(uc_, &h, UC_HOOK_CODE, reinterpret_cast<void*>(hook_trampolines::step), this, 1, 0),
+                  "add the step hook");
+            drop_translations();  // the hook reaches only code translated from now on
             pc = stop_pc_;
             continue;
         }
@@ -576,6 +591,7 @@ result machine::run() {
             const auto from = res_.ram.begin() + physical(memory_map::kernel_address);
             std::vector<std::uint8_t> kernel(from, from + (kernel_end - memory_map::kernel_address));
             add_code_hooks(memory_map::kernel_address, kernel, false);
+            drop_translations();  // the new hooks reach only code translated from now on
             in_kernel = true;
             continue;
         }

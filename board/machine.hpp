@@ -62,6 +62,7 @@ private:
     void on_link_region(std::uint32_t pc);
     void on_block(std::uint32_t pc, std::uint32_t size);
     void on_trace_instruction(std::uint32_t pc);
+    void on_budget_step(std::uint32_t pc);
     void on_write_outside(std::uint32_t address, int size, std::int64_t value);
     bool on_unmapped(uc_mem_type type, std::uint32_t address, int size);
     void on_exception(std::uint32_t number);
@@ -75,6 +76,7 @@ private:
     void add_code_hooks(std::uint32_t base, std::span<const std::uint8_t> code, bool cache_and_sync);
     void add_write_watch();
     void remove_write_watch();
+    void drop_translations();
     cpu_state capture();
     void read_cp0(cpu_state& s);
     void fault(std::string what, std::optional<std::uint32_t> address, std::uint32_t pc);
