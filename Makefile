@@ -35,7 +35,7 @@ LOADER_OBJECTS := $(patsubst %,$(TARGET_DIR)/%.o,$(LOADER_SOURCES))
 
 TARGET_OUTPUTS := $(TARGET_DIR)/loader.o
 
-.PHONY: all deps target host test bench image clean
+.PHONY: all deps target host test bench image run clean
 .DEFAULT_GOAL := all
 
 all: deps target host
@@ -92,6 +92,18 @@ MKIMAGE := $(HOST_DIR)/image/lumaret-mkimage
 image: all
 	@test -n "$(KERNEL)" || { echo "make image: set KERNEL=path to the kernel (and OUTPUT=path)"; exit 2; }
 	$(MKIMAGE) --kernel "$(KERNEL)" --output "$(or $(OUTPUT),$(BUILD)/boot.elf)"
+
+# The sample kernel with a body of real MIPS code, in a boot image, booted on the emulated
+# board; the board lets the kernel run so that its own lines follow the loader's.
+BOARD         := $(HOST_DIR)/board/lumaret-board
+SAMPLE_KERNEL := $(TARGET_DIR)/samples/sample-kernel-full.bin
+RUN_DIR       := $(BUILD)/run
+run: all
+	@mkdir -p $(RUN_DIR)
+	$(MKIMAGE) --kernel $(SAMPLE_KERNEL) --output $(RUN_DIR)/sample-boot.elf \
+	    --loader-elf $(RUN_DIR)/sample-loader.elf
+	$(BOARD) $(RUN_DIR)/sample-boot.elf --symbols $(RUN_DIR)/sample-loader.elf \
+	    --expect-kernel $(SAMPLE_KERNEL) --run-kernel
 
 clean:
 	rm -rf $(BUILD)

@@ -13,6 +13,7 @@ SECTIONS
         KEEP(*(.startup))
         *(.text .text.*)
         . = ALIGN(4);
+        strings_start = .;
         *(.rodata .rodata.*)
         . = ALIGN(4);
     } =0

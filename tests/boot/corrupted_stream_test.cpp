@@ -1,0 +1,80 @@
+// Boot images whose coded data has random byte flips: each one either starts a kernel or stops
+// with the data error, exactly as the host build of the decoder decides for the same stream,
+// and none faults, runs away or writes outside the loader's regions.
+#include "lzma/lzma_decode.hpp"
+#include "tests/boot/boot_support.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace boot_test {
+namespace {
+
+constexpr size_t header_bytes = 13;
+// A good boot of this kernel takes about half a million instructions.
+constexpr uint64_t runaway_budget = 50'000'000;
+
+struct host_outcome {
+    decode_result result;
+    std::vector<uint8_t> output;
+};
+
+host_outcome decode_on_host(std::span<const uint8_t> stream) {
+    const uint8_t properties = stream[0];
+    uint32_t size = 0;
+    for (int i = 0; i < 4; ++i) size |= uint32_t{stream[5 + i]} << (8 * i);
+    std::vector<uint32_t> table(1846u + (768u << (properties % 9 + properties % 45 / 9)));
+    const decoder_setup_record setup{properties % 9u, properties % 45u / 9u, properties / 45u,
+                                     table.data()};
+    host_outcome out{decode_result::data_error, std::vector<uint8_t>(size)};
+    out.result = lzma_decode(setup, stream.data() + header_bytes, stream.data() + stream.size(),
+                             out.output.data(), size);
+    return out;
+}
+
+TEST(CorruptedStream, EveryFlippedImageStartsTheKernelOrStopsWithTheDataError) {
+    const boot_image reference = image_from_kernel(test_kernel(3'000, 17));
+    const uint32_t stream_start = reference.symbol("stream_start");
+    const size_t stream_offset = reference.file_offset(stream_start);
+    const size_t stream_size = reference.symbol("image_end") - stream_start;
+
+    int started = 0, refused = 0;
+    for (uint32_t seed = 1; seed <= 200; ++seed) {
+        std::mt19937 random(seed);
+        board::options o = boot_options(reference);
+        o.budget = runaway_budget;
+        std::vector<uint8_t>& elf = o.image.bytes;
+        const int flips = 1 + static_cast<int>(random() % 3);
+        for (int i = 0; i < flips; ++i) {
+            const size_t at = header_bytes + random() % (stream_size - header_bytes);
+            elf[stream_offset + at] ^= static_cast<uint8_t>(1u << (random() % 8));
+        }
+        const host_outcome expected = decode_on_host(
+            std::span<const uint8_t>(elf).subspan(stream_offset, stream_size));
+        if (expected.result == decode_result::success)
+            o.expected_kernel = board::file_image{"host-decoded kernel", expected.output};
+        else
+            o.expected_kernel.reset();
+
+        const board::result r = board::run(o);
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        EXPECT_TRUE(r.writes_outside.empty());
+        if (expected.result == decode_result::success) {
+            ++started;
+            ASSERT_EQ(r.end, board::end_kind::kernel_entered) << board::to_string(r.end);
+            EXPECT_EQ(r.console, good_console());
+            EXPECT_TRUE(r.kernel_compare && r.kernel_compare->matches);
+        } else {
+            ++refused;
+            ASSERT_EQ(r.end, board::end_kind::halted) << board::to_string(r.end);
+            EXPECT_EQ(r.console, data_error_console());
+            EXPECT_TRUE(runs_after_last_sync(r).empty());
+        }
+    }
+    RecordProperty("started", started);
+    RecordProperty("data_errors", refused);
+}
+
+}  // namespace
+}  // namespace boot_test

@@ -1,0 +1,101 @@
+// The loader's failure ends, end to end: refused header, refused size, data errors.
+#include "tests/boot/boot_support.hpp"
+#include "tests/lzma/stream_writer.hpp"
+
+#include <gtest/gtest.h>
+
+namespace boot_test {
+namespace {
+
+constexpr uint32_t size_field_offset = 5;
+
+// A small stream from the builder, taken out of its image.
+std::vector<uint8_t> good_stream(const boot_image& image) {
+    const uint32_t start = image.symbol("stream_start");
+    const size_t offset = image.file_offset(start);
+    return {image.boot.bytes.begin() + static_cast<long>(offset),
+            image.boot.bytes.begin() + static_cast<long>(offset + image.symbol("image_end") - start)};
+}
+
+void set_size(std::vector<uint8_t>& stream, uint64_t size) {
+    for (int i = 0; i < 8; ++i) stream[size_field_offset + i] = static_cast<uint8_t>(size >> (8 * i));
+}
+
+// After a failure only the start-up's copy has been maintained.
+void expect_no_cache_work_after_the_copy(const board::result& r) {
+    EXPECT_TRUE(runs_after_last_sync(r).empty());
+    EXPECT_EQ(board::sync_marks(r.cache_events).size(), 1u);
+}
+
+void expect_halted_with(const board::result& r, const std::string& console) {
+    EXPECT_EQ(r.end, board::end_kind::halted) << board::to_string(r.end);
+    EXPECT_EQ(r.console, console);
+    EXPECT_TRUE(r.halt_pc.has_value());
+    EXPECT_TRUE(r.writes_outside.empty());
+    EXPECT_FALSE(r.kernel_entry.has_value());
+    expect_no_cache_work_after_the_copy(r);
+}
+
+const boot_image& reference() {
+    static const boot_image image = image_from_kernel(test_kernel(6'000, 21));
+    return image;
+}
+
+TEST(Refusal, PropertiesOf225OrMoreStopBeforeDecoding) {
+    for (const uint8_t properties : {uint8_t{225}, uint8_t{255}}) {
+        std::vector<uint8_t> stream = good_stream(reference());
+        stream[0] = properties;
+        const boot_image image = image_from_stream(stream);
+        const board::result r = boot(image);
+        expect_halted_with(r, properties_refused_console());
+        // decoder_setup is left all zero; the header's size was still read.
+        const uint32_t setup = image.symbol("decoder_setup");
+        for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(r.word(setup + 4 * i), 0u) << "field " << i;
+        EXPECT_EQ(r.word(image.symbol("unpacked_size")), reference().kernel.size());
+    }
+}
+
+// A size of 0, or one that would run the kernel into the loader, is refused after the header.
+TEST(Refusal, KernelSizesOutsideOneToTheLimitAreRefused) {
+    for (const uint64_t size : {uint64_t{0}, uint64_t{24'772'609}, ~uint64_t{0}}) {
+        std::vector<uint8_t> stream = good_stream(reference());
+        set_size(stream, size);
+        const board::result r = boot(image_from_stream(stream));
+        expect_halted_with(r, size_refused_console());
+    }
+}
+
+TEST(DataError, CodedDataCutShort) {
+    std::vector<uint8_t> stream = good_stream(reference());
+    stream.resize(stream.size() / 2);
+    expect_halted_with(boot(image_from_stream(stream)), data_error_console());
+}
+
+// Shorter than the range decoder's five start bytes, or than the header itself: the data
+// error, and nothing is read behind the image.
+TEST(DataError, StreamsTooShortToStartDecoding) {
+    const std::vector<uint8_t> stream = good_stream(reference());
+    for (const size_t length : {size_t{0}, size_t{5}, size_t{12}, size_t{13}, size_t{17}}) {
+        const std::vector<uint8_t> cut(stream.begin(), stream.begin() + static_cast<long>(length));
+        // Without the loader's symbols: the board reads no regions from a header that is not there.
+        board::options o = boot_options(image_from_stream(cut));
+        o.symbols.reset();
+        SCOPED_TRACE("stream of " + std::to_string(length) + " bytes");
+        const board::result r = board::run(o);
+        EXPECT_EQ(r.end, board::end_kind::halted) << board::to_string(r.end);
+        EXPECT_EQ(r.console, data_error_console());
+        expect_no_cache_work_after_the_copy(r);
+    }
+}
+
+// A new match at the first position reaches before the first byte.
+TEST(DataError, CorruptionTheDecoderCatches) {
+    using namespace stream_writer;
+    const std::vector<packet> packets{match{.distance = 0, .length = 4}};
+    const written_stream s =
+        write_stream({.lc = 1, .lp = 2, .pb = 2, .unpacked_size = 100}, packets);
+    expect_halted_with(boot(image_from_stream(s.bytes)), data_error_console());
+}
+
+}  // namespace
+}  // namespace boot_test
