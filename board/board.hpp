@@ -52,6 +52,8 @@ struct options {
     std::uint64_t budget = 0;                      // instructions; 0: no limit
     bool count_instructions = false;
     std::vector<std::uint32_t> lsr_script;         // values of the first LSR loads, then 0x20
+    // With count_instructions: addresses at whose first execution the count is noted.
+    std::vector<std::uint32_t> count_marks;
 };
 
 enum class end_kind {
@@ -129,6 +131,8 @@ struct instruction_counts {
     std::uint64_t total = 0;
     std::optional<std::uint64_t> to_run_loader;  // before the first instruction of run_loader
     std::optional<std::uint64_t> to_kernel;      // before the kernel's first instruction
+    // For each of options::count_marks: the instructions before its first execution.
+    std::vector<std::optional<std::uint64_t>> at_marks;
 };
 
 // The loader's regions, from the symbols and the stream header; writes elsewhere are reported.

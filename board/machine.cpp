@@ -80,6 +80,7 @@ struct hook_trampolines {
     static void halt(uc_engine*, uint64_t a, uint32_t, void* m) { static_cast<machine*>(m)->on_halt(std::uint32_t(a)); }
     static void run_loader(uc_engine*, uint64_t a, uint32_t, void* m) { static_cast<machine*>(m)->on_run_loader(std::uint32_t(a)); }
     static void kernel(uc_engine*, uint64_t a, uint32_t, void* m) { static_cast<machine*>(m)->on_kernel(std::uint32_t(a)); }
+    static void count_mark(uc_engine*, uint64_t a, uint32_t, void* m) { static_cast<machine*>(m)->on_count_mark(std::uint32_t(a)); }
     static void link_region(uc_engine*, uint64_t a, uint32_t, void* m) { static_cast<machine*>(m)->on_link_region(std::uint32_t(a)); }
     static void block(uc_engine*, uint64_t a, uint32_t s, void* m) { static_cast<machine*>(m)->on_block(std::uint32_t(a), s); }
     static void step(uc_engine*, uint64_t a, uint32_t, void* m) { static_cast<machine*>(m)->on_budget_step(std::uint32_t(a)); }
@@ -309,6 +310,13 @@ void machine::on_kernel(std::uint32_t pc) {
     stop(stop_reason::kernel, pc);
 }
 
+// Runs before the instruction at pc, inside the block the block hook has just counted.
+void machine::on_count_mark(std::uint32_t pc) {
+    if (probing_ || !counting_) return;
+    for (std::size_t i = 0; i < opts_.count_marks.size(); ++i)
+        if (opts_.count_marks[i] == pc && !mark_counts_[i]) mark_counts_[i] = count_at(pc);
+}
+
 void machine::on_link_region(std::uint32_t pc) {
     if (probing_ || run_loader_done_) return;
     stop(stop_reason::link_region, pc);
@@ -513,6 +521,12 @@ result machine::run() {
           "add the kernel-entry hook");
     add_write_watch();
     counting_ = opts_.count_instructions || opts_.budget != 0;
+    mark_counts_.assign(opts_.count_marks.size(), std::nullopt);
+    if (opts_.count_instructions)
+        for (const std::uint32_t mark : opts_.count_marks)
+            check(uc_hook_add(uc_, &h, UC_HOOK_CODE, reinterpret_cast<void*>(hook_trampolines::count_mark), this,
+                              mark, mark),
+                  "add a count-mark hook");
     if (counting_ || (trace_ && trace_->what == exception_trace::mode::blocks))
         check(uc_hook_add(uc_, &h, UC_HOOK_BLOCK, reinterpret_cast<void*>(hook_trampolines::block), this, 1, 0),
               "add the block hook");
@@ -599,6 +613,7 @@ result machine::run() {
     res_.seconds = seconds;
     if (counting_) {
         counts.total = counted_;
+        counts.at_marks = mark_counts_;
         res_.instructions = counts;
     }
     res_.final_state = capture();

@@ -59,6 +59,7 @@ private:
     void on_halt(std::uint32_t pc);
     void on_run_loader(std::uint32_t pc);
     void on_kernel(std::uint32_t pc);
+    void on_count_mark(std::uint32_t pc);
     void on_link_region(std::uint32_t pc);
     void on_block(std::uint32_t pc, std::uint32_t size);
     void on_trace_instruction(std::uint32_t pc);
@@ -103,6 +104,7 @@ private:
     bool kernel_armed_ = false;
     bool kernel_done_ = false;
     bool finishing_budget_ = false;
+    std::vector<std::optional<std::uint64_t>> mark_counts_;  // per options::count_marks
     stop_reason reason_ = stop_reason::none;
     std::uint32_t stop_pc_ = 0;
     std::size_t lsr_next_ = 0;
