@@ -22,14 +22,6 @@ constexpr uint8_t fill = 0xCC;
 
 bytes text(const std::string& s) { return {s.begin(), s.end()}; }
 
-std::vector<packet> literals(const std::string& s) {
-    std::vector<packet> p;
-    for (const char c : s) {
-        p.push_back(literal{static_cast<uint8_t>(c)});
-    }
-    return p;
-}
-
 template <class T>
 std::vector<T> operator+(std::vector<T> a, const std::vector<T>& b) {
     a.insert(a.end(), b.begin(), b.end());

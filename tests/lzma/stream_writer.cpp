@@ -300,6 +300,20 @@ uint8_t properties_byte(uint32_t lc, uint32_t lp, uint32_t pb) {
     return static_cast<uint8_t>((pb * 5 + lp) * 9 + lc);
 }
 
+std::vector<packet> literals(std::span<const uint8_t> bytes) {
+    std::vector<packet> packets;
+    packets.reserve(bytes.size());
+    for (const uint8_t b : bytes) {
+        packets.push_back(literal{b});
+    }
+    return packets;
+}
+
+std::vector<packet> literals(std::string_view text) {
+    return literals(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()),
+                                             text.size()));
+}
+
 written_stream write_stream(const stream_settings& settings, std::span<const packet> packets) {
     const uint8_t properties = properties_byte(settings.lc, settings.lp, settings.pb);
     packet_encoder encoder(settings);

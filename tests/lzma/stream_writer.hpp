@@ -5,8 +5,9 @@
 //
 //     using namespace stream_writer;
 //     stream_settings settings{.lc = 1, .lp = 2, .pb = 2, .unpacked_size = 492};
-//     std::vector<packet> packets{literal{'A'}, match{.distance = 0, .length = 10},
-//                                 rep{.index = 0, .length = 5}, short_rep{}, end_marker{}};
+//     std::vector<packet> packets = literals("AB");
+//     packets.insert(packets.end(), {match{.distance = 1, .length = 10},
+//                                    rep{.index = 0, .length = 5}, short_rep{}, end_marker{}});
 //     written_stream s = write_stream(settings, packets);
 //     // s.bytes: the .lzma file; s.decoded: what a decoder writes (before any size cut).
 #pragma once
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -86,6 +88,10 @@ struct written_stream {
 inline constexpr uint32_t header_size = 13;
 
 uint8_t properties_byte(uint32_t lc, uint32_t lp, uint32_t pb);
+
+// One literal packet for each byte.
+std::vector<packet> literals(std::span<const uint8_t> bytes);
+std::vector<packet> literals(std::string_view text);
 
 // Encodes the packets under the settings. Throws std::invalid_argument for a packet the
 // format cannot express (length outside 2..273, rep index above 3, lc/lp/pb out of range).
