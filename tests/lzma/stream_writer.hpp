@@ -69,9 +69,9 @@ struct end_marker {};
 using packet = std::variant<literal, match, rep, short_rep, end_marker>;
 
 struct stream_settings {
-    uint32_t lc = 3;   // 0 to 8
-    uint32_t lp = 0;   // 0 to 4
-    uint32_t pb = 2;   // 0 to 4
+    uint32_t lc = 3;  // 0 to 8
+    uint32_t lp = 0;  // 0 to 4
+    uint32_t pb = 2;  // 0 to 4
     uint32_t dictionary_size = 1u << 23;
     // The header's 64-bit size field; when unset, the number of bytes the packets produce.
     std::optional<uint64_t> unpacked_size;
@@ -80,9 +80,9 @@ struct stream_settings {
 };
 
 struct written_stream {
-    std::vector<uint8_t> bytes;     // the 13-byte header, then the coded data
-    std::vector<uint8_t> decoded;   // bytes the packets produce, up to the first invalid packet
-    bool valid = true;              // false when a packet reaches before the first byte
+    std::vector<uint8_t> bytes;    // the 13-byte header, then the coded data
+    std::vector<uint8_t> decoded;  // bytes the packets produce, up to the first invalid packet
+    bool valid = true;             // false when a packet reaches before the first byte
 };
 
 inline constexpr uint32_t header_size = 13;
