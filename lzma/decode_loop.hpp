@@ -92,15 +92,14 @@ __attribute__((always_inline)) inline decode_result decode_loop(
                 for (uint32_t i = 0; i < 8; ++i) {
                     match_byte <<= 1;
                     const uint32_t match_bit = match_byte & offset;
-                    LUMARET_RC_TRY(rc_bit<walk>(rc, probs[offset + match_bit + symbol], bit));
-                    symbol = (symbol << 1) | bit;
-                    offset &= match_byte ^ (bit - 1);   // kept while bit equals the match bit
+                    LUMARET_RC_TRY(
+                        rc_bit_into<walk>(rc, probs[offset + match_bit + symbol], symbol));
+                    offset &= match_byte ^ ((symbol & 1) - 1);   // kept while the bits agree
                 }
             } else {
 #pragma GCC unroll 8
                 for (uint32_t i = 0; i < 8; ++i) {
-                    LUMARET_RC_TRY(rc_bit<walk>(rc, probs[symbol], bit));
-                    symbol = (symbol << 1) | bit;
+                    LUMARET_RC_TRY(rc_bit_into<walk>(rc, probs[symbol], symbol));
                 }
             }
             previous = symbol - byte_symbols;

@@ -153,6 +153,18 @@ TEST(RcBit, BothStylesAgreeOnEveryCellValue) {
                 ASSERT_EQ(cell_a, cell_b) << p;
                 ASSERT_EQ(a.range, b.range) << p;
                 ASSERT_EQ(a.code, b.code) << p;
+                // The tree step: the same bit, shifted into m, in both styles.
+                for (const auto step : {rc_bit_into<bit_style::branching>,
+                                        rc_bit_into<bit_style::selecting>}) {
+                    range_decoder c{range, code, nullptr, nullptr};
+                    uint32_t cell_c = p;
+                    uint32_t m = 5;
+                    ASSERT_TRUE(step(c, cell_c, m));
+                    ASSERT_EQ(m, 10 + bit_a) << p;
+                    ASSERT_EQ(cell_c, cell_a) << p;
+                    ASSERT_EQ(c.range, a.range) << p;
+                    ASSERT_EQ(c.code, a.code) << p;
+                }
             }
         }
     }
