@@ -58,13 +58,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memset(second.get(), fill, unpacked_size);
     const decoder_setup_record setup = decoder_setup;
 
-    const decode_result a = lzma_decode(setup, payload_cursor, image_end, first.get(),
-                                        unpacked_size);
+    const decode_result a =
+        lzma_decode(setup, payload_cursor, image_end, first.get(), unpacked_size);
     constexpr bit_style other = range_coding::walk_style == bit_style::branching
                                     ? bit_style::selecting
                                     : bit_style::branching;
-    const decode_result b = decode_loop<other>(setup, payload_cursor, image_end, second.get(),
-                                               unpacked_size);
+    const decode_result b =
+        decode_loop<other>(setup, payload_cursor, image_end, second.get(), unpacked_size);
     if (a != b && !(a == decode_result::success || a == decode_result::data_error)) {
         std::abort();
     }
@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     }
     if (decoder_setup.lc != setup.lc || decoder_setup.table_address != setup.table_address) {
-        std::abort();   // the decoder writes none of its inputs
+        std::abort();  // the decoder writes none of its inputs
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 # The decoder's fuzzer: libFuzzer with AddressSanitizer and UBSan, built by clang outside
 # CMake. `make test` runs it for FUZZ_SMOKE_SECONDS; `make fuzz [FUZZ_SECONDS=N]` as long as
-# asked. New inputs go to build/fuzz/corpus; the peer streams seed it when present.
+# asked. New inputs go to build/fuzz/corpus; seeds are the streams that lumaret-fuzz-seeds
+# writes (host build) and the peer streams when present.
 FUZZ_CXX           ?= clang++
 FUZZ_DIR           := $(BUILD)/fuzz
 FUZZ_SECONDS       ?= 600
@@ -10,22 +11,27 @@ FUZZ_SOURCES       := fuzz/lzma_decode_fuzzer.cpp lzma/lzma_decode.cpp lzma/stre
                       lzma/static_data_host.cpp
 FUZZ_CXXFLAGS      := -std=c++20 -O2 -g -I. -fsanitize=fuzzer,address,undefined \
                       -fno-sanitize-recover=undefined -fno-omit-frame-pointer
-FUZZ_SEEDS         := $(wildcard ../shared/testdata/xz-lzma)
+FUZZ_SEED_TOOL     := $(HOST_DIR)/tests/lzma/lumaret-fuzz-seeds
+FUZZ_SEEDS         := $(FUZZ_DIR)/seeds $(wildcard ../shared/testdata/xz-lzma)
 FUZZ_RUN_FLAGS     := -max_len=16384 -timeout=20 -rss_limit_mb=4096 -print_final_stats=1 \
                       -artifact_prefix=$(FUZZ_DIR)/
 
 TEST_STEPS += fuzz-smoke
 
-.PHONY: fuzz fuzz-smoke
+.PHONY: fuzz fuzz-smoke fuzz-seeds
 
 $(FUZZ_BINARY): $(FUZZ_SOURCES) $(wildcard lzma/*.hpp)
 	@mkdir -p $(FUZZ_DIR)/corpus
 	$(FUZZ_CXX) $(FUZZ_CXXFLAGS) $(FUZZ_SOURCES) -o $@
 
-fuzz-smoke: $(FUZZ_BINARY)
+fuzz-seeds:
+	@test -x $(FUZZ_SEED_TOOL) || { echo "fuzz: build the host tools first (make host)"; exit 2; }
+	$(FUZZ_SEED_TOOL) $(FUZZ_DIR)/seeds
+
+fuzz-smoke: $(FUZZ_BINARY) fuzz-seeds
 	$(FUZZ_BINARY) $(FUZZ_RUN_FLAGS) -max_total_time=$(FUZZ_SMOKE_SECONDS) \
 	    $(FUZZ_DIR)/corpus $(FUZZ_SEEDS)
 
-fuzz: $(FUZZ_BINARY)
+fuzz: $(FUZZ_BINARY) fuzz-seeds
 	$(FUZZ_BINARY) $(FUZZ_RUN_FLAGS) -max_total_time=$(FUZZ_SECONDS) \
 	    $(FUZZ_DIR)/corpus $(FUZZ_SEEDS)

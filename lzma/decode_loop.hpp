@@ -32,11 +32,12 @@ inline constexpr uint32_t byte_symbols = 0x100;
         }                                          \
     } while (0)
 
+// lzma_decode's body. walk is the bit style of the tree and literal walks; the decision bits
+// always branch. Always expanded in place: lzma_decode is one routine whose loop calls nothing.
 template <bit_style walk>
-__attribute__((always_inline)) inline decode_result decode_loop(const decoder_setup_record& setup,
-                                                                const uint8_t* start,
-                                                                const uint8_t* end,
-                                                                uint8_t* output, uint32_t size) {
+__attribute__((always_inline)) inline decode_result decode_loop(
+    const decoder_setup_record& setup, const uint8_t* start, const uint8_t* end, uint8_t* output,
+    uint32_t size) {
     using namespace lzma_model;
     using namespace lzma_loop;
     // Everything the loop needs, worked out once.
@@ -91,15 +92,14 @@ __attribute__((always_inline)) inline decode_result decode_loop(const decoder_se
                 for (uint32_t i = 0; i < 8; ++i) {
                     match_byte <<= 1;
                     const uint32_t match_bit = match_byte & offset;
-                    LUMARET_RC_TRY(rc_bit<walk>(rc, probs[offset + match_bit + symbol], bit));
-                    symbol = (symbol << 1) | bit;
-                    offset &= match_byte ^ (bit - 1);   // kept while bit equals the match bit
+                    LUMARET_RC_TRY(
+                        rc_bit_into<walk>(rc, probs[offset + match_bit + symbol], symbol));
+                    offset &= match_byte ^ ((symbol & 1) - 1);   // kept while the bits agree
                 }
             } else {
 #pragma GCC unroll 8
                 for (uint32_t i = 0; i < 8; ++i) {
-                    LUMARET_RC_TRY(rc_bit<walk>(rc, probs[symbol], bit));
-                    symbol = (symbol << 1) | bit;
+                    LUMARET_RC_TRY(rc_bit_into<walk>(rc, probs[symbol], symbol));
                 }
             }
             previous = symbol - byte_symbols;
@@ -121,7 +121,8 @@ __attribute__((always_inline)) inline decode_result decode_loop(const decoder_se
         } else {
             LUMARET_RC_TRY(rc_bit(rc, table[IsRepG0 + state], bit));
             if (bit == 0) {
-                LUMARET_RC_TRY(rc_bit(rc, table[IsRep0Long + state * pos_states_max + pos_state], bit));
+                LUMARET_RC_TRY(
+                    rc_bit(rc, table[IsRep0Long + state * pos_states_max + pos_state], bit));
                 if (bit == 0) {
                     // One-byte repeat of rep0.
                     if (position == 0) {
@@ -160,12 +161,12 @@ __attribute__((always_inline)) inline decode_result decode_loop(const decoder_se
         LUMARET_RC_TRY(rc_bit(rc, coder[LenChoice], bit));
         if (bit == 0) {
             LUMARET_RC_TRY(rc_bit_tree<walk>(rc, coder + LenLow + pos_state * len_low_values,
-                                       len_low_bits, length));
+                                             len_low_bits, length));
         } else {
             LUMARET_RC_TRY(rc_bit(rc, coder[LenChoice2], bit));
             if (bit == 0) {
-                LUMARET_RC_TRY(rc_bit_tree<walk>(rc, coder + LenMid + pos_state * len_mid_values,
-                                           len_mid_bits, length));
+                LUMARET_RC_TRY(rc_bit_tree<walk>(
+                    rc, coder + LenMid + pos_state * len_mid_values, len_mid_bits, length));
                 length += len_low_values;
             } else {
                 LUMARET_RC_TRY(rc_bit_tree<walk>(rc, coder + LenHigh, len_high_bits, length));
@@ -176,16 +177,18 @@ __attribute__((always_inline)) inline decode_result decode_loop(const decoder_se
         if (coder == len_coder) {
             const uint32_t length_state = length < length_states ? length : length_states - 1;
             uint32_t slot;
-            LUMARET_RC_TRY(rc_bit_tree<walk>(rc, table + PosSlot + (length_state << pos_slot_bits),
-                                       pos_slot_bits, slot));
+            LUMARET_RC_TRY(rc_bit_tree<walk>(
+                rc, table + PosSlot + (length_state << pos_slot_bits), pos_slot_bits, slot));
             uint32_t distance = slot;
             if (slot >= first_slot_with_bits) {
                 const uint32_t bits = (slot >> 1) - 1;
                 distance = (2 | (slot & 1)) << bits;
                 uint32_t low;
                 if (slot < end_pos_slot) {
-                    LUMARET_RC_TRY(rc_reverse_bit_tree<walk>(rc, table + SpecPos + distance - slot - 1, bits,
-                                                       low));
+                    // Slot 4's tree has its base at the last PosSlot cell, which it never
+                    // uses; the ten trees fill SpecPos without gap.
+                    LUMARET_RC_TRY(rc_reverse_bit_tree<walk>(
+                        rc, table + SpecPos + distance - slot - 1, bits, low));
                 } else {
                     uint32_t middle;
                     LUMARET_RC_TRY(rc_direct_bits<walk>(rc, bits - align_bits, middle));

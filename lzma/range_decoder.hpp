@@ -117,6 +117,39 @@ template <bit_style style = bit_style::branching>
     return true;
 }
 
+// rc_bit, with the bit shifted into m at once (m = 2m + bit): the step of every tree walk.
+// Writing the shift into each outcome saves forming the bit as a value first.
+template <bit_style style = bit_style::branching>
+[[nodiscard]] LUMARET_RC_INLINE bool rc_bit_into(range_decoder& rc, uint32_t& cell,
+                                                 uint32_t& m) {
+    using namespace range_coding;
+    if constexpr (style == bit_style::branching) {
+        if (!rc_normalize(rc)) {
+            return false;
+        }
+        const uint32_t p = cell;
+        const uint32_t bound = (rc.range >> probability_bits) * p;
+        if (rc.code < bound) {
+            rc.range = bound;
+            cell = p + ((probability_scale - p) >> adaptation_shift);
+            m <<= 1;
+        } else {
+            rc.range -= bound;
+            rc.code -= bound;
+            cell = p - (p >> adaptation_shift);
+            m = (m << 1) + 1;
+        }
+        return true;
+    } else {
+        uint32_t bit;
+        if (!rc_bit<style>(rc, cell, bit)) {
+            return false;
+        }
+        m = (m << 1) | bit;
+        return true;
+    }
+}
+
 // count bits (1 or more) at probability one half, the first decoded bit the most significant.
 template <bit_style style = range_coding::walk_style>
 [[nodiscard]] LUMARET_RC_INLINE bool rc_direct_bits(range_decoder& rc, uint32_t count,
@@ -150,11 +183,9 @@ template <bit_style style = range_coding::walk_style>
                                                  uint32_t count, uint32_t& value) {
     uint32_t m = 1;
     for (uint32_t i = 0; i < count; ++i) {
-        uint32_t b;
-        if (!rc_bit<style>(rc, cells[m], b)) {
+        if (!rc_bit_into<style>(rc, cells[m], m)) {
             return false;
         }
-        m = (m << 1) | b;
     }
     value = m - (1u << count);
     return true;
@@ -167,12 +198,10 @@ template <bit_style style = range_coding::walk_style>
     uint32_t m = 1;
     uint32_t result = 0;
     for (uint32_t i = 0; i < count; ++i) {
-        uint32_t b;
-        if (!rc_bit<style>(rc, cells[m], b)) {
+        if (!rc_bit_into<style>(rc, cells[m], m)) {
             return false;
         }
-        m = (m << 1) | b;
-        result |= b << i;
+        result |= (m & 1) << i;
     }
     value = result;
     return true;

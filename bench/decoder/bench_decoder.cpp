@@ -37,9 +37,9 @@ double time_loader(const std::vector<uint8_t>& stream, std::vector<uint8_t>& out
                    std::vector<uint32_t>& table) {
     decoder_setup_record setup{lc, lp, pb, table.data()};
     const auto start = clock_type::now();
-    const decode_result r = lzma_decode(setup, stream.data() + header_bytes,
-                                        stream.data() + stream.size(), out.data(),
-                                        static_cast<uint32_t>(out.size()));
+    const decode_result r =
+        lzma_decode(setup, stream.data() + header_bytes, stream.data() + stream.size(), out.data(),
+                    static_cast<uint32_t>(out.size()));
     const double t = seconds_since(start);
     if (r != decode_result::success) {
         throw std::runtime_error("lzma_decode reported the data error");
@@ -85,9 +85,14 @@ double median(std::vector<double> v) {
 int run(int runs) {
     const std::vector<uint8_t>& data = test_corpus::sysroot_libraries();
     std::printf("input: %s, %zu bytes\n", test_corpus::sysroot_libraries_dir.c_str(), data.size());
-    const std::vector<uint8_t> stream = liblzma_reference::encode(
-        data, {.lc = lc, .lp = lp, .pb = pb, .dictionary_size = dictionary_size, .preset = 6,
-               .end_marker = false, .header_size = std::nullopt});
+    const std::vector<uint8_t> stream =
+        liblzma_reference::encode(data, {.lc = lc,
+                                         .lp = lp,
+                                         .pb = pb,
+                                         .dictionary_size = dictionary_size,
+                                         .preset = 6,
+                                         .end_marker = false,
+                                         .header_size = std::nullopt});
     std::printf("stream: %zu bytes (lc %u, lp %u, pb %u, dictionary %u MiB, no end marker)\n",
                 stream.size(), lc, lp, pb, dictionary_size >> 20);
 
@@ -125,10 +130,11 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
-            std::printf("usage: lumaret-bench-decoder [--runs N]\n"
-                        "Decodes the sysroot's MIPS libraries, compressed by liblzma, with the\n"
-                        "loader's decoder and with liblzma's; prints both throughputs (median of\n"
-                        "N runs, default 9) and their ratio.\n");
+            std::printf(
+                "usage: lumaret-bench-decoder [--runs N]\n"
+                "Decodes the sysroot's MIPS libraries, compressed by liblzma, with the\n"
+                "loader's decoder and with liblzma's; prints both throughputs (median of\n"
+                "N runs, default 9) and their ratio.\n");
             return 0;
         }
         if (arg == "--runs" && i + 1 < argc) {

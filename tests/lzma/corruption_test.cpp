@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
 #include <random>
 #include <string>
 #include <vector>
@@ -30,7 +29,9 @@ struct small_stream {
     bytes (*make)();
 };
 
-std::ostream& operator<<(std::ostream& os, const small_stream& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const small_stream& c) {
+    return os << c.name;
+}
 
 bytes liblzma_text() {
     return liblzma_reference::encode(test_corpus::text(700), {.lc = 3, .lp = 0, .pb = 2});
@@ -42,9 +43,9 @@ bytes liblzma_code_with_marker() {
 }
 bytes writer_all_packets() {
     using namespace stream_writer;
-    std::vector<packet> p{literal{'a'}, literal{'b'}, match{1, 30}, literal{'c'}, rep{1, 4},
-                          short_rep{}, match{5, 200}, rep{2, 9}, rep{3, 5}, literal{'d'},
-                          match{100, 12}, end_marker{}};
+    std::vector<packet> p{literal{'a'}, literal{'b'}, match{1, 30},   literal{'c'},
+                          rep{1, 4},    short_rep{},  match{5, 200},  rep{2, 9},
+                          rep{3, 5},    literal{'d'}, match{100, 12}, end_marker{}};
     return write_stream({.lc = 8, .lp = 4, .pb = 4, .unpacked_size = 600}, p).bytes;
 }
 
@@ -94,7 +95,9 @@ struct flip_case {
     uint32_t seed;
 };
 
-std::ostream& operator<<(std::ostream& os, const flip_case& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const flip_case& c) {
+    return os << c.name;
+}
 
 class RandomFlips : public ::testing::TestWithParam<flip_case> {};
 
@@ -124,8 +127,8 @@ TEST_P(RandomFlips, EndInSuccessOrTheDataErrorWithinBounds) {
         ASSERT_TRUE(run.buffers_intact()) << "round " << round;
         errors += run.result == decode_result::data_error;
         // The other bit style comes to the same end with the same bytes.
-        options.walk = walk_style == bit_style::branching ? bit_style::selecting
-                                                          : bit_style::branching;
+        options.walk =
+            walk_style == bit_style::branching ? bit_style::selecting : bit_style::branching;
         const loader_run other = run_through_loader(corrupt, options);
         ASSERT_EQ(other.result, run.result) << "round " << round;
         ASSERT_TRUE(other.whole_output() == run.whole_output()) << "round " << round;

@@ -3,9 +3,8 @@
 // (pb 0, lc 8, lc + lp = 12) and the set-up of every cell.
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,14 +19,8 @@ using namespace stream_writer;
 using bytes = std::vector<uint8_t>;
 constexpr uint8_t fill = 0xCC;
 
-bytes text(const std::string& s) { return {s.begin(), s.end()}; }
-
-std::vector<packet> literals(const std::string& s) {
-    std::vector<packet> p;
-    for (const char c : s) {
-        p.push_back(literal{static_cast<uint8_t>(c)});
-    }
-    return p;
+bytes text(const std::string& s) {
+    return {s.begin(), s.end()};
 }
 
 template <class T>
@@ -51,7 +44,9 @@ struct first_packet_case {
     packet first;
 };
 
-std::ostream& operator<<(std::ostream& os, const first_packet_case& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const first_packet_case& c) {
+    return os << c.name;
+}
 
 class FirstPacket : public ::testing::TestWithParam<first_packet_case> {};
 
@@ -134,21 +129,21 @@ TEST(Repeats, EachKindCopiesItsDistanceAndRotatesTheRest) {
         copy(back, 2);
     }
     // reps (most recent first): 5, 4, 3, 2.
-    p.push_back(rep{2, 2});   // takes 3: reps 3, 5, 4, 2
+    p.push_back(rep{2, 2});  // takes 3: reps 3, 5, 4, 2
     copy(3, 2);
-    p.push_back(rep{3, 2});   // takes 2: reps 2, 3, 5, 4
+    p.push_back(rep{3, 2});  // takes 2: reps 2, 3, 5, 4
     copy(2, 2);
-    p.push_back(rep{1, 3});   // takes 3: reps 3, 2, 5, 4
+    p.push_back(rep{1, 3});  // takes 3: reps 3, 2, 5, 4
     copy(3, 3);
-    p.push_back(rep{0, 4});   // takes 3: unchanged
+    p.push_back(rep{0, 4});  // takes 3: unchanged
     copy(3, 4);
-    p.push_back(short_rep{}); // takes 3: unchanged
+    p.push_back(short_rep{});  // takes 3: unchanged
     copy(3, 1);
-    p.push_back(rep{3, 2});   // takes 4: reps 4, 3, 2, 5
+    p.push_back(rep{3, 2});  // takes 4: reps 4, 3, 2, 5
     copy(4, 2);
-    p.push_back(rep{2, 2});   // takes 2: reps 2, 4, 3, 5
+    p.push_back(rep{2, 2});  // takes 2: reps 2, 4, 3, 5
     copy(2, 2);
-    p.push_back(rep{3, 2});   // takes 5
+    p.push_back(rep{3, 2});  // takes 5
     copy(5, 2);
 
     const written_stream s = write_stream({}, p);
@@ -169,7 +164,9 @@ struct matched_case {
     int plain_cells;
 };
 
-std::ostream& operator<<(std::ostream& os, const matched_case& c) { return os << "byte " << int(c.byte); }
+std::ostream& operator<<(std::ostream& os, const matched_case& c) {
+    return os << "byte " << int(c.byte);
+}
 
 class MatchedLiteral : public ::testing::TestWithParam<matched_case> {};
 
@@ -190,8 +187,7 @@ TEST_P(MatchedLiteral, UsesMatchedCellsUpToTheFirstDifference) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bytes, MatchedLiteral,
-                         ::testing::Values(matched_case{'A', 8, 0},
-                                           matched_case{'A' ^ 0x80, 1, 7},
+                         ::testing::Values(matched_case{'A', 8, 0}, matched_case{'A' ^ 0x80, 1, 7},
                                            matched_case{'A' ^ 0x01, 8, 0},
                                            matched_case{'A' ^ 0x08, 5, 3}));
 
@@ -231,7 +227,8 @@ TEST(EndMarker, After392BytesWith492InTheHeader) {
 
 TEST(EndMarker, AtTheSizeIsNeverRead) {
     // Given its true size, decoding stops at the size and never decodes the marker.
-    const written_stream with = write_stream({}, literals("abc") + std::vector<packet>{end_marker{}});
+    const written_stream with =
+        write_stream({}, literals("abc") + std::vector<packet>{end_marker{}});
     const loader_run run = run_through_loader(with.bytes);
     ASSERT_EQ(run.result, decode_result::success);
     EXPECT_EQ(run.whole_output(), text("abc"));
@@ -259,7 +256,9 @@ struct corner_case {
     uint32_t lc, lp, pb;
 };
 
-std::ostream& operator<<(std::ostream& os, const corner_case& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const corner_case& c) {
+    return os << c.name;
+}
 
 class ModelCorner : public ::testing::TestWithParam<corner_case> {};
 
@@ -328,8 +327,8 @@ TEST(SetUp, EveryCellIsSetTo1024) {
         const loader_run run = run_through_loader(s.bytes);
         ASSERT_EQ(run.result, decode_result::success);
         ASSERT_EQ(run.table.size(), lzma_model::table_cells(lc_lp));
-        EXPECT_TRUE(std::all_of(run.table.begin(), run.table.end(),
-                                [](uint32_t v) { return v == 1024; }));
+        EXPECT_TRUE(
+            std::all_of(run.table.begin(), run.table.end(), [](uint32_t v) { return v == 1024; }));
     }
 }
 

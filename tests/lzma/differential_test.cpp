@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
 #include <string>
 #include <vector>
 
@@ -38,16 +37,21 @@ struct model_case {
     bit_style walk;
 };
 
-std::ostream& operator<<(std::ostream& os, const model_case& c) { return os << "lc" << c.lc << "lp" << c.lp << "pb" << c.pb << (c.end_marker ? " marker" : ""); }
+std::ostream& operator<<(std::ostream& os, const model_case& c) {
+    return os << "lc" << c.lc << "lp" << c.lp << "pb" << c.pb << (c.end_marker ? " marker" : "");
+}
 
 class EveryModel : public ::testing::TestWithParam<model_case> {};
 
 TEST_P(EveryModel, MixedDataDecodesAsLiblzmaDecodes) {
     const model_case c = GetParam();
     static const bytes data = test_corpus::mix(192 * 1024, 3);
-    const bytes stream = liblzma_reference::encode(
-        data, {.lc = c.lc, .lp = c.lp, .pb = c.pb, .dictionary_size = 1u << 20,
-               .preset = 6, .end_marker = c.end_marker});
+    const bytes stream = liblzma_reference::encode(data, {.lc = c.lc,
+                                                          .lp = c.lp,
+                                                          .pb = c.pb,
+                                                          .dictionary_size = 1u << 20,
+                                                          .preset = 6,
+                                                          .end_marker = c.end_marker});
     expect_same_as_liblzma(data, stream, c.walk);
 }
 
@@ -84,16 +88,27 @@ struct data_case {
     size_t size;
 };
 
-std::ostream& operator<<(std::ostream& os, const data_case& c) { return os << c.name << " " << c.size; }
+std::ostream& operator<<(std::ostream& os, const data_case& c) {
+    return os << c.name << " " << c.size;
+}
 
 bytes libraries_prefix(size_t size) {
     const bytes& all = test_corpus::sysroot_libraries();
-    return bytes(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(size, all.size())));
+    return bytes(all.begin(),
+                 all.begin() + static_cast<std::ptrdiff_t>(std::min(size, all.size())));
 }
-bytes text(size_t size) { return test_corpus::text(size); }
-bytes zeros(size_t size) { return test_corpus::zeros(size); }
-bytes random(size_t size) { return test_corpus::random_bytes(size, size); }
-bytes mix(size_t size) { return test_corpus::mix(size, size + 1); }
+bytes text(size_t size) {
+    return test_corpus::text(size);
+}
+bytes zeros(size_t size) {
+    return test_corpus::zeros(size);
+}
+bytes random(size_t size) {
+    return test_corpus::random_bytes(size, size);
+}
+bytes mix(size_t size) {
+    return test_corpus::mix(size, size + 1);
+}
 
 class DataKinds : public ::testing::TestWithParam<data_case> {};
 
@@ -110,9 +125,11 @@ TEST_P(DataKinds, WithAndWithoutEndMarker) {
 
 std::vector<data_case> data_cases() {
     std::vector<data_case> cases;
-    const std::pair<const char*, bytes (*)(size_t)> kinds[] = {
-        {"libraries", libraries_prefix}, {"text", text}, {"zeros", zeros},
-        {"random", random}, {"mix", mix}};
+    const std::pair<const char*, bytes (*)(size_t)> kinds[] = {{"libraries", libraries_prefix},
+                                                               {"text", text},
+                                                               {"zeros", zeros},
+                                                               {"random", random},
+                                                               {"mix", mix}};
     for (const auto& [name, make] : kinds) {
         for (const size_t size : {size_t{1}, size_t{2}, size_t{3}, size_t{17}, size_t{300},
                                   size_t{4096}, size_t{65537}, size_t{1} << 20}) {
@@ -140,28 +157,32 @@ struct large_case {
     std::optional<bit_style> walk;
 };
 
-std::ostream& operator<<(std::ostream& os, const large_case& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const large_case& c) {
+    return os << c.name;
+}
 
 class SysrootLibraries : public ::testing::TestWithParam<large_case> {};
 
 TEST_P(SysrootLibraries, DecodeAsLiblzmaDecodes) {
     const large_case c = GetParam();
     const bytes& data = test_corpus::sysroot_libraries();
-    const bytes stream = liblzma_reference::encode(
-        data, {.lc = c.lc, .lp = c.lp, .pb = c.pb, .dictionary_size = 1u << 23, .preset = 6,
-               .end_marker = c.end_marker});
+    const bytes stream = liblzma_reference::encode(data, {.lc = c.lc,
+                                                          .lp = c.lp,
+                                                          .pb = c.pb,
+                                                          .dictionary_size = 1u << 23,
+                                                          .preset = 6,
+                                                          .end_marker = c.end_marker});
     expect_same_as_liblzma(data, stream, c.walk);
 }
 
-INSTANTIATE_TEST_SUITE_P(Liblzma, SysrootLibraries,
-                         ::testing::Values(large_case{"lc1lp2pb2", 1, 2, 2, false, {}},
-                                           large_case{"lc1lp2pb2_branching", 1, 2, 2, false,
-                                                      bit_style::branching},
-                                           large_case{"lc1lp2pb2_selecting", 1, 2, 2, false,
-                                                      bit_style::selecting},
-                                           large_case{"lc3lp0pb2_marker", 3, 0, 2, true, {}},
-                                           large_case{"lc0lp2pb0", 0, 2, 0, false, {}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Liblzma, SysrootLibraries,
+    ::testing::Values(large_case{"lc1lp2pb2", 1, 2, 2, false, {}},
+                      large_case{"lc1lp2pb2_branching", 1, 2, 2, false, bit_style::branching},
+                      large_case{"lc1lp2pb2_selecting", 1, 2, 2, false, bit_style::selecting},
+                      large_case{"lc3lp0pb2_marker", 3, 0, 2, true, {}},
+                      large_case{"lc0lp2pb0", 0, 2, 0, false, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WholeStream, WithoutEndMarkerEveryCodedByteIsNeeded) {
     // liblzma's streams end with the encoder's flush: the decoder needs them to the last byte.
@@ -186,18 +207,17 @@ TEST(EndMarkerStreams, TrueSizeLargerSizeAndUnknownSize) {
                             variant{"larger size", data.size() + 5000, data.size() + 5000},
                             variant{"all ones", UINT64_MAX, 0}}) {
         SCOPED_TRACE(v.name);
-        const bytes stream = liblzma_reference::encode(
-            data, {.end_marker = true, .header_size = v.header_size});
+        const bytes stream =
+            liblzma_reference::encode(data, {.end_marker = true, .header_size = v.header_size});
         const loader_run run = run_through_loader(stream, {.output_fill = 0x5A});
         ASSERT_EQ(run.result, decode_result::success);
         EXPECT_TRUE(run.output_prefix(data.size()) == data);
         if (v.output > data.size()) {
-            EXPECT_EQ(run.output_prefix(v.output),
-                      [&] {
-                          bytes b = data;
-                          b.resize(v.output, 0x5A);
-                          return b;
-                      }());
+            EXPECT_EQ(run.output_prefix(v.output), [&] {
+                bytes b = data;
+                b.resize(v.output, 0x5A);
+                return b;
+            }());
         }
     }
 }

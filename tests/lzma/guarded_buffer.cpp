@@ -12,7 +12,8 @@ guarded_buffer::guarded_buffer(size_t size, placement where) : size_(size) {
     const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
     usable_size_ = std::max<size_t>(page, (size + page - 1) / page * page);
     mapping_size_ = usable_size_ + 2 * page;
-    void* p = mmap(nullptr, mapping_size_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    void* p =
+        mmap(nullptr, mapping_size_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (p == MAP_FAILED) {
         throw std::runtime_error("guarded_buffer: mmap of " + std::to_string(mapping_size_) +
                                  " bytes failed");
@@ -26,7 +27,8 @@ guarded_buffer::guarded_buffer(size_t size, placement where) : size_(size) {
     data_ = where == placement::against_end ? usable_ + usable_size_ - size : usable_;
     // Only the slack gets the canary: a huge buffer stays untouched until used.
     std::memset(usable_, canary, static_cast<size_t>(data_ - usable_));
-    std::memset(data_ + size_, canary, static_cast<size_t>(usable_ + usable_size_ - (data_ + size_)));
+    std::memset(data_ + size_, canary,
+                static_cast<size_t>(usable_ + usable_size_ - (data_ + size_)));
 }
 
 guarded_buffer::guarded_buffer(std::span<const uint8_t> contents, placement where)
@@ -34,7 +36,9 @@ guarded_buffer::guarded_buffer(std::span<const uint8_t> contents, placement wher
     std::copy(contents.begin(), contents.end(), data_);
 }
 
-guarded_buffer::~guarded_buffer() { munmap(mapping_, mapping_size_); }
+guarded_buffer::~guarded_buffer() {
+    munmap(mapping_, mapping_size_);
+}
 
 bool guarded_buffer::intact() const {
     const auto is_canary = [](uint8_t b) { return b == canary; };

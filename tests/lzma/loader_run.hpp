@@ -29,9 +29,9 @@ struct loader_run {
     bool header_accepted = false;
     decode_result result = decode_result::data_error;
     uint32_t unpacked_size = 0;
-    std::unique_ptr<guarded_buffer> output;   // unpacked_size bytes; null if refused
+    std::unique_ptr<guarded_buffer> output;  // unpacked_size bytes; null if refused
     std::unique_ptr<guarded_buffer> input;
-    std::vector<uint32_t> table;              // the model as decoding left it
+    std::vector<uint32_t> table;  // the model as decoding left it
 
     // The first n output bytes.
     std::vector<uint8_t> output_prefix(size_t n) const;

@@ -4,12 +4,11 @@
 // coded data is the data error.
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -42,7 +41,9 @@ struct peer_case {
     enum { whole_size, whole_text } expect;
 };
 
-std::ostream& operator<<(std::ostream& os, const peer_case& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const peer_case& c) {
+    return os << c.name;
+}
 
 class PeerStreams : public ::testing::TestWithParam<peer_case> {};
 
@@ -69,12 +70,11 @@ TEST_P(PeerStreams, OutcomeFollowsTheLoadersRules) {
         ASSERT_GE(run.unpacked_size, text.size());
         EXPECT_EQ(run.output_prefix(text.size()), text);
         if (run.unpacked_size < (1u << 20)) {
-            EXPECT_EQ(run.whole_output(),
-                      [&] {
-                          bytes b = text;
-                          b.resize(run.unpacked_size, 0xEE);
-                          return b;
-                      }());
+            EXPECT_EQ(run.whole_output(), [&] {
+                bytes b = text;
+                b.resize(run.unpacked_size, 0xEE);
+                return b;
+            }());
         } else {
             // A region this large is not filled first: it stays as mapped, zero.
             EXPECT_EQ(run.output_prefix(text.size() + 64)[text.size()], 0);
@@ -88,11 +88,15 @@ INSTANTIATE_TEST_SUITE_P(
         peer_case{"good-known_size-without_eopm", decode_result::success, peer_case::whole_size},
         peer_case{"good-known_size-with_eopm", decode_result::success, peer_case::whole_size},
         peer_case{"good-unknown_size-with_eopm", decode_result::success, peer_case::whole_text},
-        peer_case{"bad-unknown_size-without_eopm", decode_result::data_error, peer_case::whole_text},
+        peer_case{"bad-unknown_size-without_eopm", decode_result::data_error,
+                  peer_case::whole_text},
         peer_case{"bad-too_big_size-with_eopm", decode_result::success, peer_case::whole_text},
-        peer_case{"bad-too_small_size-without_eopm-1", decode_result::success, peer_case::whole_size},
-        peer_case{"bad-too_small_size-without_eopm-2", decode_result::success, peer_case::whole_size},
-        peer_case{"bad-too_small_size-without_eopm-3", decode_result::success, peer_case::whole_size}),
+        peer_case{"bad-too_small_size-without_eopm-1", decode_result::success,
+                  peer_case::whole_size},
+        peer_case{"bad-too_small_size-without_eopm-2", decode_result::success,
+                  peer_case::whole_size},
+        peer_case{"bad-too_small_size-without_eopm-3", decode_result::success,
+                  peer_case::whole_size}),
     [](const auto& info) {
         std::string n = info.param.name;
         for (char& ch : n) {

@@ -1,13 +1,13 @@
 // The range decoder on its own: start, normalisation, adaptive and direct bits, trees and
 // the final test, each at the edges where a fault would show.
+#include "lzma/range_decoder.hpp"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
-
 #include <random>
 #include <vector>
 
-#include "lzma/range_decoder.hpp"
 #include "tests/lzma/guarded_buffer.hpp"
 #include "tests/lzma/stream_writer.hpp"
 
@@ -67,7 +67,9 @@ struct normalize_case {
     uint32_t range_after;
 };
 
-std::ostream& operator<<(std::ostream& os, const normalize_case& c) { return os << "range " << std::hex << c.range; }
+std::ostream& operator<<(std::ostream& os, const normalize_case& c) {
+    return os << "range " << std::hex << c.range;
+}
 
 class RcNormalize : public ::testing::TestWithParam<normalize_case> {};
 
@@ -97,7 +99,7 @@ TEST(RcNormalize, NeedingAByteWhenNoneIsLeftIsTheDataError) {
 
 TEST(RcNormalize, APositionPastTheEndCountsAsUsedUp) {
     bench_decoder d({0x01, 0x02}, 0x00FFFFFF, 0);
-    d.rc.input_end = d.rc.input_position;   // the position now lies past the end
+    d.rc.input_end = d.rc.input_position;  // the position now lies past the end
     d.rc.input_position += 1;
     EXPECT_FALSE(rc_normalize(d.rc));
 }
@@ -109,7 +111,9 @@ struct bit_case {
     uint32_t cell_after;
 };
 
-std::ostream& operator<<(std::ostream& os, const bit_case& c) { return os << "cell " << c.cell_before << " code " << std::hex << c.code; }
+std::ostream& operator<<(std::ostream& os, const bit_case& c) {
+    return os << "cell " << c.cell_before << " code " << std::hex << c.code;
+}
 
 class RcBit : public ::testing::TestWithParam<bit_case> {};
 
@@ -138,7 +142,8 @@ TEST(RcBit, BothStylesAgreeOnEveryCellValue) {
     for (uint32_t p = 31; p <= 2017; ++p) {
         for (const uint32_t range : {0x01000000u, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
             const uint32_t bound = (range >> 11) * p;
-            for (const uint32_t code : {0u, bound - 1, bound, bound + 1, range - 1, range, 0xFFFFFFFFu}) {
+            for (const uint32_t code :
+                 {0u, bound - 1, bound, bound + 1, range - 1, range, 0xFFFFFFFFu}) {
                 range_decoder a{range, code, nullptr, nullptr};
                 range_decoder b = a;
                 uint32_t cell_a = p, cell_b = p, bit_a = 9, bit_b = 9;
@@ -148,6 +153,18 @@ TEST(RcBit, BothStylesAgreeOnEveryCellValue) {
                 ASSERT_EQ(cell_a, cell_b) << p;
                 ASSERT_EQ(a.range, b.range) << p;
                 ASSERT_EQ(a.code, b.code) << p;
+                // The tree step: the same bit, shifted into m, in both styles.
+                for (const auto step : {rc_bit_into<bit_style::branching>,
+                                        rc_bit_into<bit_style::selecting>}) {
+                    range_decoder c{range, code, nullptr, nullptr};
+                    uint32_t cell_c = p;
+                    uint32_t m = 5;
+                    ASSERT_TRUE(step(c, cell_c, m));
+                    ASSERT_EQ(m, 10 + bit_a) << p;
+                    ASSERT_EQ(cell_c, cell_a) << p;
+                    ASSERT_EQ(c.range, a.range) << p;
+                    ASSERT_EQ(c.code, a.code) << p;
+                }
             }
         }
     }
@@ -156,10 +173,10 @@ TEST(RcBit, BothStylesAgreeOnEveryCellValue) {
 INSTANTIATE_TEST_SUITE_P(Cells, RcBit,
                          ::testing::Values(bit_case{1024, 0, 0, 1056},
                                            bit_case{1024, 0xFFFFFFF0, 1, 992},
-                                           bit_case{2017, 0, 0, 2017},            // saturates
-                                           bit_case{31, 0xFFFFFFF0, 1, 31},       // saturates
-                                           bit_case{1024, 0x7FFFFC00, 1, 992},    // code == bound
-                                           bit_case{1024, 0x7FFFFBFF, 0, 1056})); // just below
+                                           bit_case{2017, 0, 0, 2017},             // saturates
+                                           bit_case{31, 0xFFFFFFF0, 1, 31},        // saturates
+                                           bit_case{1024, 0x7FFFFC00, 1, 992},     // code == bound
+                                           bit_case{1024, 0x7FFFFBFF, 0, 1056}));  // just below
 
 TEST(RcBit, CellsStayWithin31And2017) {
     uint32_t low = 1024;
@@ -317,7 +334,9 @@ struct finish_case {
     bool passes;
 };
 
-std::ostream& operator<<(std::ostream& os, const finish_case& c) { return os << "range " << std::hex << c.range << std::dec << " left " << c.bytes_left; }
+std::ostream& operator<<(std::ostream& os, const finish_case& c) {
+    return os << "range " << std::hex << c.range << std::dec << " left " << c.bytes_left;
+}
 
 class RcFinish : public ::testing::TestWithParam<finish_case> {};
 

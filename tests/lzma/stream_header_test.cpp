@@ -1,14 +1,14 @@
 // The header reader: the properties split, the size's low half, and the static data words
 // after an accepted and after a refused header.
+#include "lzma/stream_header.hpp"
+
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <array>
+#include <ostream>
 #include <vector>
 
 #include "lzma/static_data.hpp"
-#include "lzma/stream_header.hpp"
 #include "tests/lzma/guarded_buffer.hpp"
 
 namespace {
@@ -39,7 +39,9 @@ struct split_case {
     uint32_t lc, lp, pb;
 };
 
-std::ostream& operator<<(std::ostream& os, const split_case& c) { return os << "properties " << int(c.properties); }
+std::ostream& operator<<(std::ostream& os, const split_case& c) {
+    return os << "properties " << int(c.properties);
+}
 
 class PropertiesSplit : public StreamHeader, public ::testing::WithParamInterface<split_case> {};
 
@@ -74,14 +76,15 @@ TEST_F(StreamHeader, EveryAcceptedByteSplitsBackToItself) {
 class RefusedProperties : public StreamHeader, public ::testing::WithParamInterface<uint8_t> {};
 
 TEST_P(RefusedProperties, RefusedAfterAllThirteenReads) {
-    const std::vector<uint8_t> bytes = header(GetParam(), {1, 2, 3, 4}, {0x95, 0x76, 0xF1, 0, 0, 0, 0, 0});
+    const std::vector<uint8_t> bytes =
+        header(GetParam(), {1, 2, 3, 4}, {0x95, 0x76, 0xF1, 0, 0, 0, 0, 0});
     set_up_stream(bytes);
     EXPECT_FALSE(read_stream_header());
     EXPECT_EQ(decoder_setup.lc, 0u);
     EXPECT_EQ(decoder_setup.lp, 0u);
     EXPECT_EQ(decoder_setup.pb, 0u);
     EXPECT_EQ(decoder_setup.table_address, nullptr);
-    EXPECT_EQ(unpacked_size, 15824533u);   // stored before the test
+    EXPECT_EQ(unpacked_size, 15824533u);  // stored before the test
     EXPECT_EQ(payload_cursor, stream_->begin() + 13);
     EXPECT_EQ(payload_remaining, 0u);
 }
@@ -108,7 +111,8 @@ TEST_F(StreamHeader, AnyDictionarySizeIsAccepted) {
 TEST_F(StreamHeader, ThisImagesHeaderLeavesTheCodedDataBehindIt) {
     constexpr uint32_t stream_length = 5002527;
     std::vector<uint8_t> bytes(stream_length, 0);
-    const std::vector<uint8_t> h = header(0x6D, {0x00, 0x00, 0x80, 0x00}, {0x95, 0x76, 0xF1, 0, 0, 0, 0, 0});
+    const std::vector<uint8_t> h =
+        header(0x6D, {0x00, 0x00, 0x80, 0x00}, {0x95, 0x76, 0xF1, 0, 0, 0, 0, 0});
     std::copy(h.begin(), h.end(), bytes.begin());
     set_up_stream(bytes);
     const uint8_t* const image_end = payload_cursor + payload_remaining;

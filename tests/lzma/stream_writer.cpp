@@ -31,8 +31,8 @@ public:
     void encode(const literal& p) {
         using namespace lzma_model;
         encode_is_match(0);
-        const uint32_t context = ((position() & ((1u << lp_) - 1)) << lc_) +
-                                 (previous_byte() >> (8 - lc_));
+        const uint32_t context =
+            ((position() & ((1u << lp_) - 1)) << lc_) + (previous_byte() >> (8 - lc_));
         uint32_t* probs = &table_[Literal + literal_coder_cells * context];
         uint32_t symbol = 1;
         if (state_ >= 7) {
@@ -129,9 +129,8 @@ private:
     }
 
     void encode_is_match(uint32_t bit) {
-        rc_.encode_bit(table_[lzma_model::IsMatch + state_ * lzma_model::pos_states_max +
-                              pos_state()],
-                       bit);
+        rc_.encode_bit(
+            table_[lzma_model::IsMatch + state_ * lzma_model::pos_states_max + pos_state()], bit);
     }
 
     void encode_length(uint32_t coder_cell, uint32_t value, uint32_t ps) {
@@ -298,6 +297,20 @@ uint8_t properties_byte(uint32_t lc, uint32_t lp, uint32_t pb) {
                                     " out of range (lc 0-8, lp 0-4, pb 0-4)");
     }
     return static_cast<uint8_t>((pb * 5 + lp) * 9 + lc);
+}
+
+std::vector<packet> literals(std::span<const uint8_t> bytes) {
+    std::vector<packet> packets;
+    packets.reserve(bytes.size());
+    for (const uint8_t b : bytes) {
+        packets.push_back(literal{b});
+    }
+    return packets;
+}
+
+std::vector<packet> literals(std::string_view text) {
+    return literals(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
 written_stream write_stream(const stream_settings& settings, std::span<const packet> packets) {

@@ -5,8 +5,9 @@
 //
 //     using namespace stream_writer;
 //     stream_settings settings{.lc = 1, .lp = 2, .pb = 2, .unpacked_size = 492};
-//     std::vector<packet> packets{literal{'A'}, match{.distance = 0, .length = 10},
-//                                 rep{.index = 0, .length = 5}, short_rep{}, end_marker{}};
+//     std::vector<packet> packets = literals("AB");
+//     packets.insert(packets.end(), {match{.distance = 1, .length = 10},
+//                                    rep{.index = 0, .length = 5}, short_rep{}, end_marker{}});
 //     written_stream s = write_stream(settings, packets);
 //     // s.bytes: the .lzma file; s.decoded: what a decoder writes (before any size cut).
 #pragma once
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -67,9 +69,9 @@ struct end_marker {};
 using packet = std::variant<literal, match, rep, short_rep, end_marker>;
 
 struct stream_settings {
-    uint32_t lc = 3;   // 0 to 8
-    uint32_t lp = 0;   // 0 to 4
-    uint32_t pb = 2;   // 0 to 4
+    uint32_t lc = 3;  // 0 to 8
+    uint32_t lp = 0;  // 0 to 4
+    uint32_t pb = 2;  // 0 to 4
     uint32_t dictionary_size = 1u << 23;
     // The header's 64-bit size field; when unset, the number of bytes the packets produce.
     std::optional<uint64_t> unpacked_size;
@@ -78,14 +80,18 @@ struct stream_settings {
 };
 
 struct written_stream {
-    std::vector<uint8_t> bytes;     // the 13-byte header, then the coded data
-    std::vector<uint8_t> decoded;   // bytes the packets produce, up to the first invalid packet
-    bool valid = true;              // false when a packet reaches before the first byte
+    std::vector<uint8_t> bytes;    // the 13-byte header, then the coded data
+    std::vector<uint8_t> decoded;  // bytes the packets produce, up to the first invalid packet
+    bool valid = true;             // false when a packet reaches before the first byte
 };
 
 inline constexpr uint32_t header_size = 13;
 
 uint8_t properties_byte(uint32_t lc, uint32_t lp, uint32_t pb);
+
+// One literal packet for each byte.
+std::vector<packet> literals(std::span<const uint8_t> bytes);
+std::vector<packet> literals(std::string_view text);
 
 // Encodes the packets under the settings. Throws std::invalid_argument for a packet the
 // format cannot express (length outside 2..273, rep index above 3, lc/lp/pb out of range).

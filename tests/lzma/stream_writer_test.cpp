@@ -1,16 +1,16 @@
 // The stream writer checked by an independent decoder: liblzma decodes what it writes (where
 // liblzma's limits allow) into the bytes the writer says the packets produce.
+#include "tests/lzma/stream_writer.hpp"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
-
 #include <random>
 #include <stdexcept>
 #include <vector>
 
 #include "tests/lzma/liblzma_reference.hpp"
 #include "tests/lzma/loader_run.hpp"
-#include "tests/lzma/stream_writer.hpp"
 
 namespace {
 
@@ -47,7 +47,9 @@ struct model_case {
     uint32_t lc, lp, pb;
 };
 
-std::ostream& operator<<(std::ostream& os, const model_case& c) { return os << "lc" << c.lc << "lp" << c.lp << "pb" << c.pb; }
+std::ostream& operator<<(std::ostream& os, const model_case& c) {
+    return os << "lc" << c.lc << "lp" << c.lp << "pb" << c.pb;
+}
 
 class WriterAgainstLiblzma : public ::testing::TestWithParam<model_case> {};
 
@@ -61,8 +63,7 @@ TEST_P(WriterAgainstLiblzma, RandomScriptsDecodeAlike) {
             if (marker) {
                 packets.push_back(end_marker{});
             }
-            const written_stream s =
-                write_stream({.lc = c.lc, .lp = c.lp, .pb = c.pb}, packets);
+            const written_stream s = write_stream({.lc = c.lc, .lp = c.lp, .pb = c.pb}, packets);
             ASSERT_TRUE(s.valid);
             EXPECT_EQ(liblzma_reference::decode(s.bytes), s.decoded);
             for (const bit_style walk : {bit_style::branching, bit_style::selecting}) {

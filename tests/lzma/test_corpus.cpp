@@ -41,9 +41,9 @@ const std::vector<uint8_t>& licence_text() {
         }
         if (all.empty()) {
             // No licence texts on this system: words from a fixed list instead.
-            static const char* const words[] = {"the ", "loader ", "decodes ", "a ", "kernel ",
-                                                "into ", "memory ", "and ", "jumps ", "to ",
-                                                "it.\n", "Each ", "byte ", "of ", "output "};
+            static const char* const words[] = {
+                "the ",   "loader ", "decodes ", "a ",    "kernel ", "into ", "memory ", "and ",
+                "jumps ", "to ",     "it.\n",    "Each ", "byte ",   "of ",   "output "};
             std::mt19937 rng(7);
             while (all.size() < 200000) {
                 const char* w = words[rng() % std::size(words)];
@@ -84,7 +84,9 @@ std::vector<uint8_t> text(size_t size) {
     return out;
 }
 
-std::vector<uint8_t> zeros(size_t size) { return std::vector<uint8_t>(size, 0); }
+std::vector<uint8_t> zeros(size_t size) {
+    return std::vector<uint8_t>(size, 0);
+}
 
 std::vector<uint8_t> random_bytes(size_t size, uint64_t seed) {
     std::mt19937_64 rng(seed);
