@@ -14,8 +14,6 @@ extern "C" const uint8_t image_end[];
 
 namespace {
 
-constexpr uint32_t stream_header_bytes = 13;
-
 // Keeps the static-data stores in the routine's order: the compiler moves no memory access
 // across it.
 inline void in_order() { asm volatile("" ::: "memory"); }
@@ -23,12 +21,6 @@ inline void in_order() { asm volatile("" ::: "memory"); }
 [[noreturn]] void halt_system() {
     console_printf("\nSystem halted!\n");
     halt_forever();
-}
-
-[[noreturn]] void halt_on_data_error() {
-    console_printf("failed, ");
-    console_printf("data error!\n");
-    halt_system();
 }
 
 // Write the kernel back from the data cache and invalidate its instruction-cache lines, from
@@ -58,12 +50,7 @@ extern "C" [[noreturn]] void run_loader(uint32_t a0, uint32_t a1, uint32_t a2, u
     in_order();
     payload_remaining = static_cast<uint32_t>(image_end - stream_start);
 
-    // A stream shorter than its header cannot be read without reading past the image: it ends
-    // like a stream that runs out while decoding.
-    if (payload_remaining < stream_header_bytes) {
-        console_printf("Decompressing kernel... ");
-        halt_on_data_error();
-    }
+    // Refused as well: a stream too short to hold its header (nothing behind the image is read).
     if (!read_stream_header()) {
         console_printf("Incorrect LZMA stream properties!\n");
         halt_system();
@@ -81,7 +68,11 @@ extern "C" [[noreturn]] void run_loader(uint32_t a0, uint32_t a1, uint32_t a2, u
     const decode_result result =
         lzma_decode(decoder_setup, payload_cursor, payload_cursor + payload_remaining,
                     reinterpret_cast<uint8_t*>(kernel_load_address), unpacked_size);
-    if (result != decode_result::success) halt_on_data_error();
+    if (result != decode_result::success) {
+        console_printf("failed, ");
+        console_printf("data error!\n");
+        halt_system();
+    }
     console_printf("done!\n");
 
     const uint32_t kernel = kernel_load_address;

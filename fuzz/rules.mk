@@ -12,7 +12,7 @@ FUZZ_SOURCES       := fuzz/lzma_decode_fuzzer.cpp lzma/lzma_decode.cpp lzma/stre
 FUZZ_CXXFLAGS      := -std=c++20 -O2 -g -I. -fsanitize=fuzzer,address,undefined \
                       -fno-sanitize-recover=undefined -fno-omit-frame-pointer
 FUZZ_SEED_TOOL     := $(HOST_DIR)/tests/lzma/lumaret-fuzz-seeds
-FUZZ_SEEDS         := $(FUZZ_DIR)/seeds $(wildcard ../shared/testdata/xz-lzma)
+FUZZ_SEEDS         := $(FUZZ_DIR)/seeds tests/lzma/data/xz-lzma
 FUZZ_RUN_FLAGS     := -max_len=16384 -timeout=20 -rss_limit_mb=4096 -print_final_stats=1 \
                       -artifact_prefix=$(FUZZ_DIR)/
 

@@ -71,11 +71,20 @@ TEST(DataError, CodedDataCutShort) {
     expect_halted_with(boot(image_from_stream(stream)), data_error_console());
 }
 
-// Shorter than the range decoder's five start bytes, or than the header itself: the data
-// error, and nothing is read behind the image.
-TEST(DataError, StreamsTooShortToStartDecoding) {
+// A stream too short for its 13-byte header is refused like bad properties, without a read
+// behind the image; one too short for the range decoder's five start bytes is the data error.
+TEST(ShortStream, RefusedBeforeTheHeaderOrTheDataError) {
     const std::vector<uint8_t> stream = good_stream(reference());
-    for (const size_t length : {size_t{0}, size_t{5}, size_t{12}, size_t{13}, size_t{17}}) {
+    struct short_case {
+        size_t length;
+        std::string console;
+    };
+    for (const short_case& c : {short_case{0, properties_refused_console()},
+                                short_case{5, properties_refused_console()},
+                                short_case{12, properties_refused_console()},
+                                short_case{13, data_error_console()},
+                                short_case{17, data_error_console()}}) {
+        const size_t length = c.length;
         const std::vector<uint8_t> cut(stream.begin(), stream.begin() + static_cast<long>(length));
         // Without the loader's symbols: the board reads no regions from a header that is not there.
         board::options o = boot_options(image_from_stream(cut));
@@ -83,7 +92,7 @@ TEST(DataError, StreamsTooShortToStartDecoding) {
         SCOPED_TRACE("stream of " + std::to_string(length) + " bytes");
         const board::result r = board::run(o);
         EXPECT_EQ(r.end, board::end_kind::halted) << board::to_string(r.end);
-        EXPECT_EQ(r.console, data_error_console());
+        EXPECT_EQ(r.console, c.console);
         expect_no_cache_work_after_the_copy(r);
     }
 }
