@@ -1,4 +1,6 @@
-# Target flags of the decoder: scheduled for the 24Kc core of the AR71xx/AR913x parts, which
-# the emulated board models too; this takes about 2% fewer instructions per decoded byte than
-# the generic MIPS32r2 tuning and runs on every MIPS32r2 core alike.
-CXXFLAGS_lzma_decode := -mtune=24kc
+# Target flags of the decoder, chosen by measuring MIPS instructions per decoded byte on the
+# emulated 24Kc (make bench): -O3 unswitches and peels the decoding loop's inner walks
+# (about 7% fewer instructions than -O2), -fno-split-paths undoes the one -O3 pass that costs
+# instructions here, and scheduling for the 24Kc of the AR71xx/AR913x parts takes about 2% off.
+# The code stays plain MIPS32r2.
+CXXFLAGS_lzma_decode := -O3 -mtune=24kc -fno-split-paths

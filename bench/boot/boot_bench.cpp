@@ -3,10 +3,10 @@
 // lzma_decode alone), and the loader's size in code and string bytes.
 #include "board/board.hpp"
 #include "image/process.hpp"
+#include "image/temp_dir.hpp"
 #include "tests/image/elf_reader.hpp"
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -14,19 +14,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct temp_directory {
-    fs::path path;
-    temp_directory() {
-        std::string pattern = (fs::temp_directory_path() / "lumaret-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary directory");
-        path = pattern;
-    }
-    ~temp_directory() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
 
 uint32_t symbol(const image_test::elf_file& elf, const std::string& name) {
     const auto value = elf.symbol_value(name);
@@ -59,9 +46,9 @@ uint32_t lzma_decode_return(const image_test::elf_file& elf) {
 int main(int argc, char** argv) try {
     const fs::path kernel = argc > 1 ? fs::path(argv[1])
                                      : fs::path(LUMARET_TARGET_DIR) / "samples/sample-kernel-full.bin";
-    const temp_directory dir;
-    const fs::path boot_path = dir.path / "boot.elf";
-    const fs::path loader_path = dir.path / "loader.elf";
+    const mkimage::temp_dir dir;
+    const fs::path boot_path = dir / "boot.elf";
+    const fs::path loader_path = dir / "loader.elf";
     std::printf("kernel                      %s\n", kernel.c_str());
     mkimage::run_checked({LUMARET_MKIMAGE, "--kernel", kernel.string(), "--output",
                           boot_path.string(), "--loader-elf", loader_path.string()});
