@@ -22,6 +22,9 @@ fs::path fixture_loader() { return fs::path(LUMARET_TARGET_DIR) / "tests/image/f
 fs::path misplaced_startup_loader() {
     return fs::path(LUMARET_TARGET_DIR) / "tests/image/fixture_misplaced_startup.o";
 }
+fs::path library_call_loader() {
+    return fs::path(LUMARET_TARGET_DIR) / "tests/image/fixture_library_call.o";
+}
 fs::path no_startup_loader() {
     return fs::path(LUMARET_TARGET_DIR) / "tests/image/fixture_no_startup.o";
 }

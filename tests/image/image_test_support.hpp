@@ -15,6 +15,8 @@ std::filesystem::path fixture_loader();
 // Objects the builder must refuse: startup not first, and no startup at all.
 std::filesystem::path misplaced_startup_loader();
 std::filesystem::path no_startup_loader();
+// An object that calls memcpy, which the link must not find.
+std::filesystem::path library_call_loader();
 std::filesystem::path real_loader();
 bool has_startup(const std::filesystem::path& relocatable_object);
 

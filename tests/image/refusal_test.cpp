@@ -71,6 +71,8 @@ const refusal_case refusal_cases[] = {
      {"loader object '", "'startup' does not lie at the link address 0x81800000"}},
     {"LoaderObjectWithoutStartup", true, {"--loader-object", "@no-startup"}, 1,
      {"loader object '", "fixture_no_startup.o': defines no 'startup'"}},
+    {"LibraryCallLeftUndefined", true, {"--loader-object", "@library-call"}, 1,
+     {"ld' failed with exit status 1; it said:", "undefined reference to `memcpy'"}},
     // The command line.
     {"BothInputs", true, {"--stream", "@kernel.bin"}, 2,
      {"give exactly one of --kernel FILE and --stream FILE", "--help"}},
@@ -100,6 +102,7 @@ protected:
         if (arg == "@fixture") return fixture_loader().string();
         if (arg == "@misplaced") return misplaced_startup_loader().string();
         if (arg == "@no-startup") return no_startup_loader().string();
+        if (arg == "@library-call") return library_call_loader().string();
         if (arg.starts_with("@")) return (dir / arg.substr(1)).string();
         return arg;
     }

@@ -2,7 +2,8 @@
 # object, like the real loader.o), so that they do not depend on the loader being complete.
 IMAGE_TEST_FIXTURES := $(TARGET_DIR)/tests/image/fixture_loader.o \
                        $(TARGET_DIR)/tests/image/fixture_misplaced_startup.o \
-                       $(TARGET_DIR)/tests/image/fixture_no_startup.o
+                       $(TARGET_DIR)/tests/image/fixture_no_startup.o \
+                       $(TARGET_DIR)/tests/image/fixture_library_call.o
 
 $(TARGET_DIR)/tests/image/%.o: $(TARGET_DIR)/tests/image/%.S.o
 	$(TARGET_LD) -EB -r -o $@ $^
