@@ -22,7 +22,8 @@ namespace range_coding {
 
 inline constexpr uint32_t init_bytes = 5;
 inline constexpr uint32_t initial_range = 0xFFFFFFFFu;
-inline constexpr uint32_t top = 0x01000000u;   // normalisation threshold, 2^24
+inline constexpr uint32_t top_bits = 24;
+inline constexpr uint32_t top = 1u << top_bits;   // normalisation threshold, 0x01000000
 inline constexpr uint32_t probability_bits = 11;
 inline constexpr uint32_t probability_scale = 1u << probability_bits;   // 2048
 inline constexpr uint32_t adaptation_shift = 5;
@@ -73,7 +74,9 @@ LUMARET_RC_INLINE bool rc_used_up(const range_decoder& rc) {
 
 // At most one byte: every bit leaves range at 2^23 or more.
 [[nodiscard]] LUMARET_RC_INLINE bool rc_normalize(range_decoder& rc) {
-    if (rc.range < range_coding::top) [[unlikely]] {
+    // range < 2^24, tested as "no bit at 24 or above": on MIPS a shift and a branch on zero,
+    // where the comparison would need the constant built in a register first.
+    if ((rc.range >> range_coding::top_bits) == 0) [[unlikely]] {
         if (rc_used_up(rc)) [[unlikely]] {
             return false;
         }
