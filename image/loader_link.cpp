@@ -54,9 +54,11 @@ linked_image link_loader(const link_inputs& inputs, std::span<const uint8_t> str
         "-o", loader_elf.string(), inputs.loader_object.string(),
     };
     // objcopy makes no object of an empty file; an empty stream is simply no input section.
+    // Its _binary_* symbols, named after the temporary file, are dropped: the link script marks
+    // the stream by its section.
     if (!stream.empty()) {
         run_checked({objcopy, "-I", "binary", "-O", "elf32-tradbigmips", "-B", "mips",
-                     "--rename-section", stream_section_rename, stream_bin.string(),
+                     "--strip-all", "--rename-section", stream_section_rename, stream_bin.string(),
                      stream_obj.string()});
         ld_args.push_back(stream_obj.string());
     }
