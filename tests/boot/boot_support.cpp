@@ -21,6 +21,12 @@ size_t boot_image::file_offset(uint32_t link_address) const {
     return segment_offset + (link_address - symbol("startup"));
 }
 
+std::vector<uint8_t> boot_image::stream() const {
+    const uint32_t start = symbol("stream_start");
+    const auto first = boot.bytes.begin() + static_cast<std::ptrdiff_t>(file_offset(start));
+    return {first, first + static_cast<std::ptrdiff_t>(symbol("image_end") - start)};
+}
+
 namespace {
 
 boot_image link(image_test::scratch& dir, const std::vector<std::string>& input) {

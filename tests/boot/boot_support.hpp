@@ -23,6 +23,8 @@ struct boot_image {
     uint32_t image_size() const { return symbol("image_end") - symbol("startup"); }
     // Offset in the boot ELF of a link address inside the image.
     size_t file_offset(uint32_t link_address) const;
+    // The compressed kernel stream as the image carries it.
+    std::vector<uint8_t> stream() const;
 };
 
 // Compresses the kernel with lumaret-mkimage's defaults (plus extra arguments).

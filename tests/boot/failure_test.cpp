@@ -9,14 +9,6 @@ namespace {
 
 constexpr uint32_t size_field_offset = 5;
 
-// A small stream from the builder, taken out of its image.
-std::vector<uint8_t> good_stream(const boot_image& image) {
-    const uint32_t start = image.symbol("stream_start");
-    const size_t offset = image.file_offset(start);
-    return {image.boot.bytes.begin() + static_cast<long>(offset),
-            image.boot.bytes.begin() + static_cast<long>(offset + image.symbol("image_end") - start)};
-}
-
 void set_size(std::vector<uint8_t>& stream, uint64_t size) {
     for (int i = 0; i < 8; ++i) stream[size_field_offset + i] = static_cast<uint8_t>(size >> (8 * i));
 }
@@ -43,7 +35,7 @@ const boot_image& reference() {
 
 TEST(Refusal, PropertiesOf225OrMoreStopBeforeDecoding) {
     for (const uint8_t properties : {uint8_t{225}, uint8_t{255}}) {
-        std::vector<uint8_t> stream = good_stream(reference());
+        std::vector<uint8_t> stream = reference().stream();
         stream[0] = properties;
         const boot_image image = image_from_stream(stream);
         const board::result r = boot(image);
@@ -58,7 +50,7 @@ TEST(Refusal, PropertiesOf225OrMoreStopBeforeDecoding) {
 // A size of 0, or one that would run the kernel into the loader, is refused after the header.
 TEST(Refusal, KernelSizesOutsideOneToTheLimitAreRefused) {
     for (const uint64_t size : {uint64_t{0}, uint64_t{24'772'609}, ~uint64_t{0}}) {
-        std::vector<uint8_t> stream = good_stream(reference());
+        std::vector<uint8_t> stream = reference().stream();
         set_size(stream, size);
         const board::result r = boot(image_from_stream(stream));
         expect_halted_with(r, size_refused_console());
@@ -66,7 +58,7 @@ TEST(Refusal, KernelSizesOutsideOneToTheLimitAreRefused) {
 }
 
 TEST(DataError, CodedDataCutShort) {
-    std::vector<uint8_t> stream = good_stream(reference());
+    std::vector<uint8_t> stream = reference().stream();
     stream.resize(stream.size() / 2);
     expect_halted_with(boot(image_from_stream(stream)), data_error_console());
 }
@@ -74,7 +66,7 @@ TEST(DataError, CodedDataCutShort) {
 // A stream too short for its 13-byte header is refused like bad properties, without a read
 // behind the image; one too short for the range decoder's five start bytes is the data error.
 TEST(ShortStream, RefusedBeforeTheHeaderOrTheDataError) {
-    const std::vector<uint8_t> stream = good_stream(reference());
+    const std::vector<uint8_t> stream = reference().stream();
     struct short_case {
         size_t length;
         std::string console;

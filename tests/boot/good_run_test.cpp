@@ -191,13 +191,9 @@ TEST(EntryAddress, ElsewhereInKseg0GivesTheSameCopy) {
 // up to 32.
 TEST(ImageSize, CopyEndsAtTheStaticDataStartForEveryKindOfSize) {
     const boot_image reference = image_from_kernel(test_kernel(4'000, 5));
-    const size_t stream_offset = reference.file_offset(reference.symbol("stream_start"));
-    const std::vector<uint8_t> stream(reference.boot.bytes.begin() + static_cast<long>(stream_offset),
-                                      reference.boot.bytes.begin() +
-                                          static_cast<long>(stream_offset + reference.image_size() -
-                                                            (reference.symbol("stream_start") - link_address)));
+    const std::vector<uint8_t> stream = reference.stream();
+    const uint32_t stream_bytes_before = reference.symbol("stream_start") - link_address;
     for (const uint32_t residue : {0u, 1u, 11u}) {
-        const uint32_t stream_bytes_before = reference.symbol("stream_start") - link_address;
         uint32_t padding = 0;
         while ((stream_bytes_before + stream.size() + padding) % 32u != residue) ++padding;
         std::vector<uint8_t> padded = stream;
