@@ -39,8 +39,14 @@ loader_layout read_layout(const file_image& symbols_file, std::span<const std::u
 
     // The stream header lies in the image at the stream's offset from startup.
     const std::uint32_t offset = l.stream_start - l.startup;
-    if (l.stream_start < l.startup || offset > image.size() || image.size() - offset < stream_header_bytes)
-        throw input_error(symbols_file.name + ": stream_start does not leave a 13-byte stream header inside the image");
+    if (l.stream_start < l.startup || offset > image.size())
+        throw input_error(symbols_file.name + ": stream_start lies outside the image");
+    if (image.size() - offset < stream_header_bytes) {
+        // Too short for a header: the loader refuses it and writes neither kernel nor table.
+        l.kernel_end = memory_map::kernel_address;
+        l.table_end = l.probability_table;
+        return l;
+    }
     const auto header = image.subspan(offset, stream_header_bytes);
     l.properties = header[0];
     l.unpacked_size = le32(header.subspan(5, 4));

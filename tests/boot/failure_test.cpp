@@ -78,14 +78,8 @@ TEST(ShortStream, RefusedBeforeTheHeaderOrTheDataError) {
                                 short_case{17, data_error_console()}}) {
         const size_t length = c.length;
         const std::vector<uint8_t> cut(stream.begin(), stream.begin() + static_cast<long>(length));
-        // Without the loader's symbols: the board reads no regions from a header that is not there.
-        board::options o = boot_options(image_from_stream(cut));
-        o.symbols.reset();
         SCOPED_TRACE("stream of " + std::to_string(length) + " bytes");
-        const board::result r = board::run(o);
-        EXPECT_EQ(r.end, board::end_kind::halted) << board::to_string(r.end);
-        EXPECT_EQ(r.console, c.console);
-        expect_no_cache_work_after_the_copy(r);
+        expect_halted_with(boot(image_from_stream(cut)), c.console);
     }
 }
 
