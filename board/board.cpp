@@ -1,5 +1,7 @@
 #include "board/board.hpp"
 
+#include "boot/memory_map.hpp"
+
 #include <fstream>
 #include <iterator>
 
@@ -41,7 +43,7 @@ int exit_code(const result& r) {
 }
 
 std::span<const std::uint8_t> result::memory(std::uint32_t address, std::size_t size) const {
-    const std::uint32_t p = (address >= 0x80000000u && address < 0xC0000000u) ? (address & 0x1FFFFFFFu) : address;
+    const std::uint32_t p = memory_map::physical_address(address);
     if (p > ram.size() || size > ram.size() - p) throw std::out_of_range("board memory: address outside RAM");
     return std::span(ram).subspan(p, size);
 }

@@ -1,5 +1,7 @@
 #include "board/elf_file.hpp"
 
+#include "image/byte_order.hpp"
+
 #include <algorithm>
 
 namespace board {
@@ -21,13 +23,11 @@ public:
     explicit reader(const file_image& f) : file_(f) {}
     std::uint32_t u32(std::size_t off, const char* what) const {
         need(off, 4, what);
-        const auto* p = file_.bytes.data() + off;
-        return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+        return mkimage::load_be32(file_.bytes, off);
     }
     std::uint16_t u16(std::size_t off, const char* what) const {
         need(off, 2, what);
-        const auto* p = file_.bytes.data() + off;
-        return std::uint16_t(p[0] << 8 | p[1]);
+        return mkimage::load_be16(file_.bytes, off);
     }
     void need(std::size_t off, std::size_t n, const char* what) const {
         if (off > file_.bytes.size() || n > file_.bytes.size() - off)

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "boot/memory_map.hpp"
+#include "image/byte_order.hpp"
 
 namespace board {
 
@@ -13,9 +14,6 @@ constexpr const char* required_symbols[] = {"startup",           "run_loader",  
                                             "image_end",         "static_data_start", "static_data_end",
                                             "stack_top",         "probability_table"};
 
-std::uint32_t le32(std::span<const std::uint8_t> b) {
-    return std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24;
-}
 
 }  // namespace
 
@@ -49,7 +47,7 @@ loader_layout read_layout(const file_image& symbols_file, std::span<const std::u
     }
     const auto header = image.subspan(offset, stream_header_bytes);
     l.properties = header[0];
-    l.unpacked_size = le32(header.subspan(5, 4));
+    l.unpacked_size = mkimage::load_le32(header, 5);
 
     const std::uint32_t lc = l.properties % 9u;
     const std::uint32_t lp = (l.properties / 9u) % 5u;

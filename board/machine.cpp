@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "boot/memory_map.hpp"
+#include "image/byte_order.hpp"
 
 namespace board {
 
@@ -38,11 +39,7 @@ constexpr std::uint32_t nop = 0;
 constexpr int t0 = 8;
 
 bool in_kseg0(std::uint32_t a) { return a >= kseg0 && a < kseg1; }
-std::uint32_t physical(std::uint32_t v) { return (v >= kseg0 && v < 0xC0000000u) ? (v & 0x1FFFFFFFu) : v; }
 
-std::uint32_t be32(std::span<const std::uint8_t> b, std::size_t off) {
-    return std::uint32_t(b[off]) << 24 | std::uint32_t(b[off + 1]) << 16 | std::uint32_t(b[off + 2]) << 8 | b[off + 3];
-}
 
 std::string hex(std::uint32_t v) {
     char buf[16];
@@ -113,7 +110,7 @@ boot_plan plan_boot(const options& opts) {
         const std::uint32_t at = opts.enter ? *opts.enter : s.vaddr;
         if (!in_kseg0(at)) throw input_error(name + ": segment address " + hex(at) + " is not a KSEG0 address");
         if (at % 4 != 0) throw input_error(name + ": segment address " + hex(at) + " is not word-aligned");
-        const std::uint64_t end = std::uint64_t(physical(at)) + s.memsz;
+        const std::uint64_t end = std::uint64_t(memory_map::physical_address(at)) + s.memsz;
         if (end > opts.ram_bytes)
             throw input_error(name + ": segment at " + hex(at) + " of " + std::to_string(s.memsz) +
                               " bytes lies outside RAM (" + std::to_string(opts.ram_bytes) + " bytes)");
@@ -245,9 +242,9 @@ cpu_state machine::capture() {
 }
 
 std::optional<std::uint32_t> machine::fetch_word(std::uint32_t address) const {
-    const std::uint32_t p = physical(address);
+    const std::uint32_t p = memory_map::physical_address(address);
     if (address % 4 != 0 || p >= res_.ram.size() || res_.ram.size() - p < 4) return std::nullopt;
-    return be32(res_.ram, p);
+    return mkimage::load_be32(res_.ram, p);
 }
 
 std::uint32_t machine::locate(const mips::access_query& q) {
@@ -412,7 +409,7 @@ void machine::on_uart_write(std::uint64_t offset, unsigned size, std::uint64_t v
 
 void machine::add_code_hooks(std::uint32_t base, std::span<const std::uint8_t> code, bool cache_and_sync) {
     for (std::size_t off = 0; off + 4 <= code.size(); off += 4) {
-        const std::uint32_t w = be32(code, off);
+        const std::uint32_t w = mkimage::load_be32(code, off);
         const std::uint32_t pc = base + std::uint32_t(off);
         void* cb = nullptr;
         if (cache_and_sync && mips::is_cache(w)) cb = reinterpret_cast<void*>(hook_trampolines::cache);
@@ -463,7 +460,7 @@ void machine::compare_kernel() {
     const auto& want = opts_.expected_kernel->bytes;
     kernel_comparison c;
     c.expected_size = want.size();
-    const std::size_t base = physical(memory_map::kernel_address);
+    const std::size_t base = memory_map::physical_address(memory_map::kernel_address);
     const std::size_t have = res_.ram.size() - base;
     const std::size_t n = std::min(want.size(), have);
     const auto mismatch = std::mismatch(want.begin(), want.begin() + std::ptrdiff_t(n), res_.ram.begin() + std::ptrdiff_t(base));
@@ -482,8 +479,8 @@ void machine::compare_kernel() {
 result machine::run() {
     power_on();
     for (const auto& s : plan_.segments) {
-        std::copy(s.bytes.begin(), s.bytes.end(), res_.ram.begin() + physical(s.address));
-        std::fill_n(res_.ram.begin() + physical(s.address) + std::ptrdiff_t(s.bytes.size()), s.memsz - s.bytes.size(), 0);
+        std::copy(s.bytes.begin(), s.bytes.end(), res_.ram.begin() + memory_map::physical_address(s.address));
+        std::fill_n(res_.ram.begin() + memory_map::physical_address(s.address) + std::ptrdiff_t(s.bytes.size()), s.memsz - s.bytes.size(), 0);
     }
     enter_firmware();
     res_.entry = capture();
@@ -602,7 +599,7 @@ result machine::run() {
             // The kernel owns all of memory now: no region check; its halts are watched.
             remove_write_watch();
             const std::uint32_t kernel_end = plan_.layout ? plan_.layout->kernel_end : memory_map::link_address;
-            const auto from = res_.ram.begin() + physical(memory_map::kernel_address);
+            const auto from = res_.ram.begin() + memory_map::physical_address(memory_map::kernel_address);
             std::vector<std::uint8_t> kernel(from, from + (kernel_end - memory_map::kernel_address));
             add_code_hooks(memory_map::kernel_address, kernel, false);
             drop_translations();  // the new hooks reach only code translated from now on

@@ -1,5 +1,7 @@
 #include "board/mips_code.hpp"
 
+#include "boot/memory_map.hpp"
+
 namespace board::mips {
 
 bool is_branch_or_jump(std::uint32_t w) {
@@ -35,17 +37,13 @@ std::optional<memory_access> decode_access(std::uint32_t w) {
 
 namespace {
 
-std::uint32_t physical_of(std::uint32_t v) {
-    return (v >= 0x80000000u && v < 0xC0000000u) ? (v & 0x1FFFFFFFu) : v;
-}
-
 bool matches(const memory_access& a, std::uint32_t ea, const access_query& q,
              const std::array<std::uint32_t, 32>& gpr) {
     if (a.store != q.store) return false;
     std::uint32_t want = q.address;
     if (q.physical) {
-        ea = physical_of(ea);
-        want = physical_of(want);
+        ea = memory_map::physical_address(ea);
+        want = memory_map::physical_address(want);
     }
     if (a.partial) {
         if ((ea & ~3u) != (want & ~3u)) return false;

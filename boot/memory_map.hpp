@@ -23,6 +23,13 @@ inline constexpr uint32_t kseg0_base = 0x80000000u;
 inline constexpr uint32_t kseg1_base = 0xA0000000u;
 inline constexpr uint32_t segment_size = 0x20000000u;
 
+// The physical address behind a KSEG0 or KSEG1 address; any other address is returned as is.
+constexpr uint32_t physical_address(uint32_t address) {
+    return address >= kseg0_base && address < kseg1_base + segment_size
+               ? (address - kseg0_base) % segment_size
+               : address;
+}
+
 // The SoC UART (16550 layout, registers 4 bytes apart), reached through KSEG1.
 inline constexpr uint32_t uart_physical = 0x18020000u;
 inline constexpr uint32_t uart_thr = kseg1_base + uart_physical + 0x00u;
@@ -45,6 +52,9 @@ constexpr uint32_t probability_table_bytes(uint32_t lc_plus_lp) {
 
 static_assert(kernel_size_limit == 24772608u);
 static_assert(uart_thr == 0xB8020000u && uart_lsr == 0xB8020014u);
+static_assert(physical_address(kernel_address) == 0x00060000u);
+static_assert(physical_address(uart_thr) == uart_physical);
+static_assert(physical_address(0x00001000u) == 0x00001000u);
 static_assert(probability_table_bytes(0) == 10456u);
 static_assert(probability_table_bytes(3) == 31960u);
 static_assert(probability_table_bytes(12) == 12590296u);

@@ -2,6 +2,7 @@
 // sample kernel with its body of real machine code (from the entry to the kernel jump, and for
 // lzma_decode alone), and the loader's size in code and string bytes.
 #include "board/board.hpp"
+#include "image/byte_order.hpp"
 #include "image/process.hpp"
 #include "image/temp_dir.hpp"
 #include "tests/image/elf_reader.hpp"
@@ -33,9 +34,7 @@ uint32_t lzma_decode_return(const image_test::elf_file& elf) {
         const auto bytes = elf.section_bytes(i);
         for (uint32_t pc = run_loader; pc + 4 <= text.addr + text.size; pc += 4) {
             const size_t at = pc - text.addr;
-            const uint32_t word = uint32_t{bytes[at]} << 24 | uint32_t{bytes[at + 1]} << 16 |
-                                  uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
-            if (word == jal) return pc + 8;
+            if (mkimage::load_be32(bytes, at) == jal) return pc + 8;
         }
     }
     throw std::runtime_error("no call of lzma_decode found in run_loader");
