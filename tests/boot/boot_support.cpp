@@ -74,10 +74,6 @@ board::options boot_options(const boot_image& image) {
 
 board::result boot(const boot_image& image) { return board::run(boot_options(image)); }
 
-std::vector<uint8_t> test_kernel(size_t size, uint32_t seed) {
-    return image_test::test_kernel(size, seed);
-}
-
 std::string wire(const std::string& text) {
     std::string out;
     for (char c : text) {

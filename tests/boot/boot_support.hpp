@@ -4,6 +4,7 @@
 
 #include "board/board.hpp"
 #include "tests/image/elf_reader.hpp"
+#include "tests/image/image_test_support.hpp"
 
 #include <cstdint>
 #include <span>
@@ -37,8 +38,7 @@ boot_image image_from_stream(std::span<const uint8_t> stream);
 board::options boot_options(const boot_image& image);
 board::result boot(const boot_image& image);
 
-// A kernel-like test input of `size` bytes.
-std::vector<uint8_t> test_kernel(size_t size, uint32_t seed);
+using image_test::test_kernel;  // a kernel-like test input of `size` bytes
 
 // The console on the wire, LF CR pairs included.
 std::string wire(const std::string& text);
