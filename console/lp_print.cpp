@@ -14,52 +14,65 @@ static_assert(fatal_message_length == 24);
 constexpr char blank = ' ';
 constexpr uint32_t zero_fill = '0';
 
-[[noreturn]] void fatal_stop() {
+void stop_if_too_long(int32_t length) {
+    if (length <= print_field_limit) return;
     console_write(context, fatal_message, fatal_message_length);
     halt_forever();
 }
 
 bool is_digit(char character) { return character >= '0' && character <= '9'; }
 
-// How a numeric conversion calls format_number.
-struct number_conversion {
-    uint32_t base;
-    uint32_t is_signed;
-    uint32_t upper_case;
+// What stands between a '%' and the next stretch of plain text.
+struct directive {
+    bool left_adjust = false;
+    uint32_t pad = blank;
+    int32_t width = 0;
+    const char* conversion = nullptr;  // its last character, in the format
 };
 
-// Returns whether `conversion` is one of the number conversions, and how it prints.
-bool number_conversion_of(char conversion, number_conversion& number) {
+// Reads [l] [-] [0] [width] [.digits] conversion, each element at most once.
+directive read_directive(const char* cursor) {
+    directive d;
+    if (*cursor == 'l') ++cursor;
+    if (*cursor == '-') {
+        d.left_adjust = true;
+        ++cursor;
+    }
+    if (*cursor == '0') {
+        d.pad = zero_fill;
+        ++cursor;
+    }
+    // Past the limit the width no longer matters beyond being too large: stop accumulating
+    // there, so that no run of digits can overflow it.
+    for (; is_digit(*cursor); ++cursor) {
+        if (d.width <= print_field_limit) d.width = d.width * 10 + (*cursor - '0');
+    }
+    if (*cursor == '.') {
+        ++cursor;
+        while (is_digit(*cursor)) ++cursor;
+    }
+    d.conversion = cursor;
+    return d;
+}
+
+// The base that a number conversion prints in; 0 for any other conversion.
+uint32_t base_of(char conversion) {
     switch (conversion) {
         case 'd':
         case 'D':
-            number = {10, 1, 0};
-            return true;
         case 'u':
         case 'U':
-            number = {10, 0, 0};
-            return true;
+            return 10;
         case 'o':
         case 'O':
-            number = {8, 0, 0};
-            return true;
+            return 8;
         case 'x':
-            number = {16, 0, 0};
-            return true;
         case 'X':
-            number = {16, 0, 1};
-            return true;
+            return 16;
         case 'b':
-            number = {2, 0, 0};
-            return true;
+            return 2;
         default:
-            return false;
-    }
-}
-
-void fill(char* field, int32_t from, int32_t to) {
-    for (int32_t i = from; i < to; ++i) {
-        field[i] = blank;
+            return 0;
     }
 }
 
@@ -67,117 +80,70 @@ void fill(char* field, int32_t from, int32_t to) {
 // longer stops the system all the same.
 int32_t bounded_length(const char* string) {
     int32_t length = 0;
-    while (length <= print_field_limit && string[length] != '\0') {
-        ++length;
-    }
+    while (length <= print_field_limit && string[length] != '\0') ++length;
     return length;
+}
+
+// The two field builders return the field's length.
+int32_t build_number_field(char* field, const directive& d, uint32_t base, uint32_t value) {
+    stop_if_too_long(d.width);
+    const char conversion = *d.conversion;
+    const bool negative = (conversion == 'd' || conversion == 'D') && (value >> 31) != 0;
+    return format_number(field, negative ? 0u - value : value, base, negative, d.width,
+                         d.left_adjust, d.pad, conversion == 'X');
+}
+
+int32_t build_text_field(char* field, const directive& d, const char* text, int32_t text_length) {
+    const int32_t length = text_length < d.width ? d.width : text_length;
+    stop_if_too_long(length);
+    const int32_t start = d.left_adjust ? 0 : length - text_length;
+    for (int32_t i = 0; i < length; ++i) field[i] = blank;
+    for (int32_t i = 0; i < text_length; ++i) field[start + i] = text[i];
+    return length;
+}
+
+// Sends the directive's field, taking the next argument if its conversion has one.
+void print_field(const directive& d, const argument_word*& arguments) {
+    // Left uninitialised on purpose: every byte that is sent has been written first.
+    char field[print_field_limit];
+    const char conversion = *d.conversion;
+    if (const uint32_t base = base_of(conversion); base != 0) {
+        const uint32_t value = static_cast<uint32_t>(*arguments++);
+        console_write(context, field, build_number_field(field, d, base, value));
+    } else if (conversion == 'c' || conversion == 's') {
+        const argument_word argument = *arguments++;
+        const char character = static_cast<char>(argument);
+        const char* text = conversion == 'c' ? &character : reinterpret_cast<const char*>(argument);
+        const int32_t text_length = conversion == 'c' ? 1 : bounded_length(text);
+        console_write(context, field, build_text_field(field, d, text, text_length));
+    } else {
+        // Any other character is printed once, from its place in the format.
+        console_write(context, d.conversion, 1);
+    }
+}
+
+// Sends the plain text up to the next '%' or the format's end, and returns that place.
+const char* print_stretch(const char* stretch) {
+    int32_t length = 0;
+    while (stretch[length] != '%' && stretch[length] != '\0') ++length;
+    stop_if_too_long(length);
+    console_write(context, stretch, length);
+    return stretch + length;
 }
 
 }  // namespace
 
 extern "C" void lp_Print(const char* format, const argument_word* arguments) {
-    // Holds one field at a time; each field overwrites the one before. Left uninitialised on
-    // purpose: every byte that is sent has been written first.
-    char field[print_field_limit];
-
-    const char* stretch = format;
     for (;;) {
-        const char* scan = stretch;
-        while (*scan != '%' && *scan != '\0') {
-            ++scan;
-        }
-        if (scan - stretch > print_field_limit) {
-            fatal_stop();
-        }
-        console_write(context, stretch, static_cast<int32_t>(scan - stretch));
-        if (*scan == '\0') {
-            // The format's own terminator serves as the closing run of one NUL.
-            console_write(context, scan, 1);
-            return;
-        }
-
-        // The directive: [l] [-] [0] [width] [.digits] conversion, each element at most once.
-        const char* cursor = scan + 1;
-        if (*cursor == 'l') {
-            ++cursor;
-        }
-        uint32_t left_adjust = 0;
-        if (*cursor == '-') {
-            left_adjust = 1;
-            ++cursor;
-        }
-        uint32_t pad = blank;
-        if (*cursor == '0') {
-            pad = zero_fill;
-            ++cursor;
-        }
-        // Past the limit the width no longer matters beyond being too large: stop accumulating
-        // there, so that no run of digits can overflow it.
-        int32_t width = 0;
-        while (is_digit(*cursor)) {
-            if (width <= print_field_limit) {
-                width = width * 10 + (*cursor - '0');
-            }
-            ++cursor;
-        }
-        if (*cursor == '.') {
-            ++cursor;
-            while (is_digit(*cursor)) {
-                ++cursor;
-            }
-        }
-        const char conversion = *cursor;
-
-        number_conversion number;
-        if (number_conversion_of(conversion, number)) {
-            if (width > print_field_limit) {
-                fatal_stop();
-            }
-            uint32_t value = static_cast<uint32_t>(*arguments++);
-            uint32_t negative = 0;
-            if (number.is_signed != 0 && (value >> 31) != 0) {
-                negative = 1;
-                value = 0u - value;
-            }
-            const int32_t length = format_number(field, value, number.base, negative, width,
-                                                 left_adjust, pad, number.upper_case);
-            console_write(context, field, length);
-        } else if (conversion == 'c') {
-            const char character = static_cast<char>(*arguments++ & 0xFFu);
-            const int32_t length = width == 0 ? 1 : width;
-            if (length > print_field_limit) {
-                fatal_stop();
-            }
-            if (left_adjust != 0) {
-                field[0] = character;
-                fill(field, 1, length);
-            } else {
-                fill(field, 0, length - 1);
-                field[length - 1] = character;
-            }
-            console_write(context, field, length);
-        } else if (conversion == 's') {
-            const char* string = reinterpret_cast<const char*>(*arguments++);
-            const int32_t string_length = bounded_length(string);
-            const int32_t length = string_length < width ? width : string_length;
-            if (length > print_field_limit) {
-                fatal_stop();
-            }
-            const int32_t start = left_adjust != 0 ? 0 : length - string_length;
-            fill(field, 0, start);
-            for (int32_t i = 0; i < string_length; ++i) {
-                field[start + i] = string[i];
-            }
-            fill(field, start + string_length, length);
-            console_write(context, field, length);
-        } else if (conversion == '\0') {
-            // Cut off by the end of the format: the next stretch is empty and ends the call.
-            stretch = cursor;
-            continue;
-        } else {
-            // Any other character is printed once, from its place in the format.
-            console_write(context, cursor, 1);
-        }
-        stretch = cursor + 1;
+        format = print_stretch(format);
+        if (*format == '\0') break;
+        const directive d = read_directive(format + 1);
+        format = d.conversion;
+        // A directive cut off by the format's end prints nothing: an empty stretch follows.
+        if (*format == '\0') continue;
+        print_field(d, arguments);
+        ++format;
     }
+    // The format's own terminator serves as the closing run of one NUL.
+    console_write(context, format, 1);
 }
