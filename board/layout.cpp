@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "boot/memory_map.hpp"
+#include "lzma/lzma_model.hpp"
 #include "image/byte_order.hpp"
 
 namespace board {
@@ -53,7 +54,7 @@ loader_layout read_layout(const file_image& symbols_file, std::span<const std::u
     const std::uint32_t lp = (l.properties / 9u) % 5u;
     const std::uint64_t kernel_end = std::uint64_t(memory_map::kernel_address) + l.unpacked_size;
     l.kernel_end = static_cast<std::uint32_t>(std::min<std::uint64_t>(kernel_end, memory_map::link_address));
-    l.table_end = l.probability_table + memory_map::probability_table_bytes(lc + lp);
+    l.table_end = l.probability_table + lzma_model::table_bytes(lc + lp);
     return l;
 }
 

@@ -45,18 +45,10 @@ inline constexpr uint32_t static_data_size = 32u;
 inline constexpr uint32_t stack_size = 8192u;
 inline constexpr uint32_t first_frame_offset = 16u;  // first stack pointer below the stack top
 
-// probability_table size in bytes for a stream's lc + lp (0 to 12).
-constexpr uint32_t probability_table_bytes(uint32_t lc_plus_lp) {
-    return 4u * (1846u + (768u << lc_plus_lp));
-}
-
 static_assert(kernel_size_limit == 24772608u);
 static_assert(uart_thr == 0xB8020000u && uart_lsr == 0xB8020014u);
 static_assert(physical_address(kernel_address) == 0x00060000u);
 static_assert(physical_address(uart_thr) == uart_physical);
 static_assert(physical_address(0x00001000u) == 0x00001000u);
-static_assert(probability_table_bytes(0) == 10456u);
-static_assert(probability_table_bytes(3) == 31960u);
-static_assert(probability_table_bytes(12) == 12590296u);
 
 }  // namespace memory_map

@@ -1,7 +1,7 @@
 # The decoder's fuzzer: libFuzzer with AddressSanitizer and UBSan, built by clang outside
 # CMake. `make test` runs it for FUZZ_SMOKE_SECONDS; `make fuzz [FUZZ_SECONDS=N]` as long as
 # asked. New inputs go to build/fuzz/corpus; seeds are the streams that lumaret-fuzz-seeds
-# writes (host build) and the peer streams when present.
+# writes (host build).
 FUZZ_CXX           ?= clang++
 FUZZ_DIR           := $(BUILD)/fuzz
 FUZZ_SECONDS       ?= 600
@@ -12,7 +12,7 @@ FUZZ_SOURCES       := fuzz/lzma_decode_fuzzer.cpp lzma/lzma_decode.cpp lzma/stre
 FUZZ_CXXFLAGS      := -std=c++20 -O2 -g -I. -fsanitize=fuzzer,address,undefined \
                       -fno-sanitize-recover=undefined -fno-omit-frame-pointer
 FUZZ_SEED_TOOL     := $(HOST_DIR)/tests/lzma/lumaret-fuzz-seeds
-FUZZ_SEEDS         := $(FUZZ_DIR)/seeds tests/lzma/data/xz-lzma
+FUZZ_SEEDS         := $(FUZZ_DIR)/seeds
 FUZZ_RUN_FLAGS     := -max_len=16384 -timeout=20 -rss_limit_mb=4096 -print_final_stats=1 \
                       -artifact_prefix=$(FUZZ_DIR)/
 

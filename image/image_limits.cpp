@@ -1,6 +1,7 @@
 #include "image/image_limits.hpp"
 
 #include "boot/memory_map.hpp"
+#include "lzma/lzma_model.hpp"
 #include "image/text.hpp"
 #include "image/tool_error.hpp"
 
@@ -66,7 +67,7 @@ memory_need memory_needed(const image_layout& layout, std::optional<uint32_t> lc
     memory_need need{};
     need.end = layout.stack_top;
     if (lc_plus_lp) {
-        need.table_bytes = memory_map::probability_table_bytes(*lc_plus_lp);
+        need.table_bytes = lzma_model::table_bytes(*lc_plus_lp);
         need.end = layout.probability_table + *need.table_bytes;
     }
     need.ram_bytes = need.end - memory_map::kseg0_base;

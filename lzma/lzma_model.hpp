@@ -11,8 +11,13 @@ inline constexpr uint32_t pos_states_max = 16;      // the factor of IsMatch / I
 inline constexpr uint32_t length_states = 4;
 inline constexpr uint32_t pos_slot_bits = 6;
 inline constexpr uint32_t align_bits = 4;
+inline constexpr uint32_t start_pos_slot = 4;       // first slot with further bits
 inline constexpr uint32_t end_pos_slot = 14;        // first slot with direct bits
-inline constexpr uint32_t literal_coder_cells = 0x300;
+
+// A literal context holds three trees: plain, matched under a match bit of 0, and of 1.
+inline constexpr uint32_t literal_bits = 8;
+inline constexpr uint32_t literal_tree_cells = 1u << literal_bits;
+inline constexpr uint32_t literal_coder_cells = 3 * literal_tree_cells;
 
 // Length coder, cells counted from the coder's first cell.
 inline constexpr uint32_t len_low_bits = 3;
@@ -66,7 +71,11 @@ constexpr uint32_t table_cells(uint32_t lc_plus_lp) {
     return Literal + (literal_coder_cells << lc_plus_lp);
 }
 
-static_assert(table_cells(3) == 7990);
-static_assert(table_cells(12) == 3147574);
+constexpr uint32_t table_bytes(uint32_t lc_plus_lp) {
+    return sizeof(uint32_t) * table_cells(lc_plus_lp);
+}
+
+static_assert(table_cells(3) == 7990 && table_cells(12) == 3147574);
+static_assert(table_bytes(0) == 10456 && table_bytes(12) == 12590296);
 
 }  // namespace lzma_model

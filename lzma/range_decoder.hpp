@@ -4,44 +4,36 @@
 //
 // Every operation returns false for the data error (the coded data ran out) and true
 // otherwise; results come back through reference parameters. After a false return the
-// caller calls no further operation. All of them expand inline, so that inside the decoding
-// loop the record's four fields live in registers.
-//
-// A bit can be decoded in two styles with the same result: branching on the comparison, or
-// selecting both outcomes' values without a branch. The walks through trees and literals,
-// whose bits steer no branch of the decoding loop, take the style of walk_style: branching
-// on the MIPS target, where it takes the fewest instructions; selecting on hosts with
-// conditional moves, where a mispredicted branch costs more than the extra instructions.
+// caller calls no further operation.
 #pragma once
 
 #include <stdint.h>
 
-#define LUMARET_RC_INLINE inline __attribute__((always_inline))
+// A step of the decoder: expanded in place, so that lzma_decode calls nothing and its working
+// values stay in registers.
+#define LZMA_STEP [[nodiscard, gnu::always_inline]] inline
 
 namespace range_coding {
 
 inline constexpr uint32_t init_bytes = 5;
 inline constexpr uint32_t initial_range = 0xFFFFFFFFu;
-inline constexpr uint32_t top_bits = 24;
-inline constexpr uint32_t top = 1u << top_bits;   // normalisation threshold, 0x01000000
+inline constexpr uint32_t top_bits = 24;  // a range below 2^24 takes one more byte
 inline constexpr uint32_t probability_bits = 11;
-inline constexpr uint32_t probability_scale = 1u << probability_bits;   // 2048
+inline constexpr uint32_t probability_scale = 1u << probability_bits;
+inline constexpr uint32_t initial_probability = probability_scale / 2;
 inline constexpr uint32_t adaptation_shift = 5;
-inline constexpr uint32_t initial_probability = probability_scale / 2;  // 1024
+inline constexpr uint32_t probability_max = probability_scale - (1u << adaptation_shift) + 1;
 
-static_assert(probability_scale == 0x800);
+static_assert(probability_scale == 2048 && probability_max == 2017);
 
-enum class bit_style : uint32_t { branching, selecting };
-
-#if defined(__mips__)
-inline constexpr bit_style walk_style = bit_style::branching;
-#else
-inline constexpr bit_style walk_style = bit_style::selecting;
-#endif
+// The probability p after a bit: p + ((2048 - p) >> 5) for a 0, p - (p >> 5) for a 1. With an
+// arithmetic shift both are one rule, whose constant fits into an instruction.
+LZMA_STEP uint32_t adapted(uint32_t p, bool bit) {
+    const uint32_t goal = bit ? 0 : probability_max;
+    return p - static_cast<uint32_t>(static_cast<int32_t>(p - goal) >> adaptation_shift);
+}
 
 }  // namespace range_coding
-
-using range_coding::bit_style;
 
 struct range_decoder {
     uint32_t range;
@@ -51,166 +43,138 @@ struct range_decoder {
 };
 
 // A position at or past input_end means the coded data is used up.
-LUMARET_RC_INLINE bool rc_used_up(const range_decoder& rc) {
-    return rc.input_position >= rc.input_end;
+LZMA_STEP bool rc_used_up(const range_decoder& rc) { return rc.input_position >= rc.input_end; }
+
+// range < 2^24 as a shift: MIPS branches on it without building the constant in a register.
+LZMA_STEP bool rc_needs_byte(const range_decoder& rc) {
+    return (rc.range >> range_coding::top_bits) == 0;
 }
 
-// Takes the five start bytes; the first one is shifted out of code unseen.
-[[nodiscard]] LUMARET_RC_INLINE bool rc_init(range_decoder& rc, const uint8_t* start,
-                                             const uint8_t* end) {
-    rc.input_position = start;
-    rc.input_end = end;
-    rc.code = 0;
-    for (uint32_t i = 0; i < range_coding::init_bytes; ++i) {
-        if (rc_used_up(rc)) {
-            return false;
-        }
-        rc.code = (rc.code << 8) | *rc.input_position;
-        ++rc.input_position;
-    }
-    rc.range = range_coding::initial_range;
+LZMA_STEP bool rc_take_byte(range_decoder& rc) {
+    if (rc_used_up(rc)) [[unlikely]] return false;
+    rc.code = (rc.code << 8) | *rc.input_position++;
     return true;
 }
 
-// At most one byte: every bit leaves range at 2^23 or more.
-[[nodiscard]] LUMARET_RC_INLINE bool rc_normalize(range_decoder& rc) {
-    // range < 2^24, tested as "no bit at 24 or above": on MIPS a shift and a branch on zero,
-    // where the comparison would need the constant built in a register first.
-    if ((rc.range >> range_coding::top_bits) == 0) [[unlikely]] {
-        if (rc_used_up(rc)) [[unlikely]] {
-            return false;
-        }
+// Takes the five start bytes; the first one is shifted out of code unseen.
+LZMA_STEP bool rc_init(range_decoder& rc, const uint8_t* start, const uint8_t* end) {
+    rc = {range_coding::initial_range, 0, start, end};
+    for (uint32_t i = 0; i < range_coding::init_bytes; ++i) {
+        if (!rc_take_byte(rc)) return false;
+    }
+    return true;
+}
+
+// One byte is always enough: no bit leaves range below 2^16.
+LZMA_STEP bool rc_normalize(range_decoder& rc) {
+    if (rc_needs_byte(rc)) [[unlikely]] {
+        if (!rc_take_byte(rc)) return false;
         rc.range <<= 8;
-        rc.code = (rc.code << 8) | *rc.input_position;
-        ++rc.input_position;
     }
     return true;
 }
 
 // One bit under the probability in cell (that the bit is 0); the cell adapts in place.
-template <bit_style style = bit_style::branching>
-[[nodiscard]] LUMARET_RC_INLINE bool rc_bit(range_decoder& rc, uint32_t& cell, uint32_t& bit) {
+LZMA_STEP bool rc_bit(range_decoder& rc, uint32_t& cell, bool& bit) {
     using namespace range_coding;
-    if (!rc_normalize(rc)) {
-        return false;
-    }
-    const uint32_t p = cell;
+    const uint32_t p = cell;  // loaded first: the normalisation test hides the load's delay
+    if (!rc_normalize(rc)) return false;
     const uint32_t bound = (rc.range >> probability_bits) * p;
-    if constexpr (style == bit_style::branching) {
-        if (rc.code < bound) {
-            rc.range = bound;
-            cell = p + ((probability_scale - p) >> adaptation_shift);
-            bit = 0;
-        } else {
-            rc.range -= bound;
-            rc.code -= bound;
-            cell = p - (p >> adaptation_shift);
-            bit = 1;
-        }
+    if (rc.code < bound) {
+        bit = false;
+        rc.range = bound;
+        cell = adapted(p, bit);
     } else {
-        // mask is all ones for a 1. The cell's two rules in one: p - ((p - t) >> 5) with an
-        // arithmetic shift, t = 2017 for a 0 (it rounds (2048 - p) >> 5 alike) and 0 for a 1.
-        const uint32_t mask = 0u - static_cast<uint32_t>(rc.code >= bound);
-        rc.range = bound + ((rc.range - bound - bound) & mask);
-        rc.code -= bound & mask;
-        const int32_t delta = static_cast<int32_t>(p - ((probability_scale - 31) & ~mask));
-        cell = p - static_cast<uint32_t>(delta >> adaptation_shift);
-        bit = mask & 1;
+        bit = true;
+        rc.range -= bound;
+        rc.code -= bound;
+        cell = adapted(p, bit);
     }
     return true;
 }
 
-// rc_bit, with the bit shifted into m at once (m = 2m + bit): the step of every tree walk.
-// Writing the shift into each outcome saves forming the bit as a value first.
-template <bit_style style = bit_style::branching>
-[[nodiscard]] LUMARET_RC_INLINE bool rc_bit_into(range_decoder& rc, uint32_t& cell,
-                                                 uint32_t& m) {
-    using namespace range_coding;
-    if constexpr (style == bit_style::branching) {
-        if (!rc_normalize(rc)) {
-            return false;
-        }
-        const uint32_t p = cell;
-        const uint32_t bound = (rc.range >> probability_bits) * p;
-        if (rc.code < bound) {
-            rc.range = bound;
-            cell = p + ((probability_scale - p) >> adaptation_shift);
-            m <<= 1;
-        } else {
-            rc.range -= bound;
-            rc.code -= bound;
-            cell = p - (p >> adaptation_shift);
-            m = (m << 1) + 1;
-        }
-        return true;
-    } else {
-        uint32_t bit;
-        if (!rc_bit<style>(rc, cell, bit)) {
-            return false;
-        }
-        m = (m << 1) | bit;
-        return true;
-    }
-}
-
 // count bits (1 or more) at probability one half, the first decoded bit the most significant.
-template <bit_style style = range_coding::walk_style>
-[[nodiscard]] LUMARET_RC_INLINE bool rc_direct_bits(range_decoder& rc, uint32_t count,
-                                                    uint32_t& value) {
-    uint32_t v = 0;
+LZMA_STEP bool rc_direct_bits(range_decoder& rc, uint32_t count, uint32_t& value) {
+    value = 0;
     do {
-        if (!rc_normalize(rc)) {
-            return false;
-        }
+        if (!rc_normalize(rc)) return false;
         rc.range >>= 1;
-        if constexpr (style == bit_style::branching) {
-            v <<= 1;
-            if (rc.code >= rc.range) {
-                rc.code -= rc.range;
-                v |= 1;
-            }
-        } else {
-            const uint32_t mask = 0u - static_cast<uint32_t>(rc.code >= rc.range);
-            rc.code -= rc.range & mask;
-            v = (v << 1) | (mask & 1);
+        value <<= 1;
+        if (rc.code >= rc.range) {
+            rc.code -= rc.range;
+            value |= 1;
         }
     } while (--count != 0);
-    value = v;
+    return true;
+}
+
+// A place in a tree of cells: node 1 is the root, and a bit leads from node m to 2m + bit. It is
+// kept as the byte offset of the node's cell, which saves a shift for every bit.
+struct tree_node {
+    static constexpr uint32_t cell_bytes = sizeof(uint32_t);
+    uint32_t offset = cell_bytes;
+
+    LZMA_STEP uint32_t& cell(uint32_t* cells) const {
+        return *reinterpret_cast<uint32_t*>(reinterpret_cast<char*>(cells) + offset);
+    }
+    // Whether fewer than count bits lead here.
+    LZMA_STEP bool above_level(uint32_t count) const { return offset < cell_bytes << count; }
+    // The count bits that lead here, the first one the most significant.
+    LZMA_STEP uint32_t path(uint32_t count) const { return offset / cell_bytes - (1u << count); }
+};
+
+// Has a tree's address worked out once. Left alone, the compiler adds its parts again at every bit.
+LZMA_STEP uint32_t* in_register(uint32_t* cells) {
+    asm("" : "+r"(cells));
+    return cells;
+}
+
+// Decodes the bit of node's cell in the tree at cells, and follows it.
+LZMA_STEP bool rc_tree_step(range_decoder& rc, uint32_t* cells, tree_node& node, bool& bit) {
+    if (!rc_bit(rc, node.cell(cells), bit)) return false;
+    node.offset *= 2;
+    if (bit) node.offset += tree_node::cell_bytes;
+    return true;
+}
+
+// Walks on from node, through one level at least, until count bits lead to it.
+LZMA_STEP bool rc_tree_walk(range_decoder& rc, uint32_t* cells, uint32_t count, tree_node& node) {
+    do {
+        bool bit;
+        if (!rc_tree_step(rc, cells, node, bit)) return false;
+    } while (node.above_level(count));
     return true;
 }
 
 // A count-bit number through the tree at cells (cells[1] to cells[2^count - 1]; the base cell
-// itself is never touched), the first decoded bit the most significant.
-template <bit_style style = range_coding::walk_style>
-[[nodiscard]] LUMARET_RC_INLINE bool rc_bit_tree(range_decoder& rc, uint32_t* cells,
-                                                 uint32_t count, uint32_t& value) {
-    uint32_t m = 1;
+// itself is never touched), the first decoded bit the most significant. Unrolled for a constant
+// count.
+LZMA_STEP bool rc_bit_tree(range_decoder& rc, uint32_t* cells, uint32_t count, uint32_t& value) {
+    cells = in_register(cells);
+    tree_node node;
+#pragma GCC unroll 8
     for (uint32_t i = 0; i < count; ++i) {
-        if (!rc_bit_into<style>(rc, cells[m], m)) {
-            return false;
-        }
+        bool bit;
+        if (!rc_tree_step(rc, cells, node, bit)) return false;
     }
-    value = m - (1u << count);
+    value = node.path(count);
     return true;
 }
 
-// The same walk as rc_bit_tree; the first decoded bit is the least significant.
-template <bit_style style = range_coding::walk_style>
-[[nodiscard]] LUMARET_RC_INLINE bool rc_reverse_bit_tree(range_decoder& rc, uint32_t* cells,
-                                                         uint32_t count, uint32_t& value) {
-    uint32_t m = 1;
-    uint32_t result = 0;
-    for (uint32_t i = 0; i < count; ++i) {
-        if (!rc_bit_into<style>(rc, cells[m], m)) {
-            return false;
-        }
-        result |= (m & 1) << i;
+// The same walk as rc_bit_tree; the first decoded bit is the least significant. No pragma here:
+// it would unroll the walks of variable count too.
+LZMA_STEP bool rc_reverse_bit_tree(range_decoder& rc, uint32_t* cells, uint32_t count,
+                                   uint32_t& value) {
+    cells = in_register(cells);
+    tree_node node;
+    value = 0;
+    for (uint32_t weight = 1; weight != 1u << count; weight <<= 1) {
+        bool bit;
+        if (!rc_tree_step(rc, cells, node, bit)) return false;
+        if (bit) value |= weight;
     }
-    value = result;
     return true;
 }
 
 // The final test: the byte that one more normalisation would need must be present.
-[[nodiscard]] LUMARET_RC_INLINE bool rc_finish(const range_decoder& rc) {
-    return !(rc.range < range_coding::top && rc_used_up(rc));
-}
+LZMA_STEP bool rc_finish(const range_decoder& rc) { return !(rc_needs_byte(rc) && rc_used_up(rc)); }

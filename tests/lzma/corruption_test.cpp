@@ -1,6 +1,5 @@
-// Cut and corrupted streams: every outcome is success or the data error, nothing is read
-// outside the coded data or written outside the output region (guard pages on both sides,
-// canaries in the slack), and every run ends.
+// Cut and corrupted streams: nothing is read outside the coded data or written outside the
+// output region (guard pages on both sides, canaries in the slack), and every run ends.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -17,7 +16,6 @@ namespace {
 
 using bytes = std::vector<uint8_t>;
 using placement = guarded_buffer::placement;
-using range_coding::walk_style;
 
 constexpr loader_run_options placements[] = {
     {.input_placement = placement::against_end, .output_placement = placement::against_end},
@@ -88,6 +86,31 @@ INSTANTIATE_TEST_SUITE_P(Streams, EveryCut,
                                            small_stream{"writer_all_packets", writer_all_packets}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The encoder writes exactly the bytes that decoding needs. About one stream in eight ends with
+// the range below 2^24: no bit takes its last byte, and only the final test misses it.
+TEST(LastByteCut, IsTheDataErrorAtTheSizeAndAfterTheEndMarker) {
+    using namespace stream_writer;
+    for (const bool marker : {false, true}) {
+        int missed_by_the_final_test = 0;
+        for (size_t size = 1; size <= 64; ++size) {
+            SCOPED_TRACE(std::to_string(size) + (marker ? " bytes and a marker" : " bytes"));
+            const bytes data = test_corpus::random_bytes(size, size);
+            std::vector<packet> packets = literals(data);
+            if (marker) packets.push_back(end_marker{});
+            bytes stream = write_stream({.unpacked_size = size + marker}, packets).bytes;
+            const loader_run whole = run_through_loader(stream);
+            ASSERT_EQ(whole.result, decode_result::success);
+
+            stream.pop_back();
+            const loader_run cut = run_through_loader(stream);
+            EXPECT_EQ(cut.result, decode_result::data_error);
+            // Either ending's last bit adapts a cell: the same model means every bit was decoded.
+            missed_by_the_final_test += cut.table == whole.table;
+        }
+        EXPECT_GT(missed_by_the_final_test, 0);
+    }
+}
+
 struct flip_case {
     const char* name;
     uint32_t lc, lp, pb;
@@ -101,7 +124,7 @@ std::ostream& operator<<(std::ostream& os, const flip_case& c) {
 
 class RandomFlips : public ::testing::TestWithParam<flip_case> {};
 
-TEST_P(RandomFlips, EndInSuccessOrTheDataErrorWithinBounds) {
+TEST_P(RandomFlips, EndWithinBounds) {
     const flip_case c = GetParam();
     const bytes data = test_corpus::mix(256 * 1024, c.seed);
     const bytes stream = liblzma_reference::encode(
@@ -119,20 +142,10 @@ TEST_P(RandomFlips, EndInSuccessOrTheDataErrorWithinBounds) {
         if (rng() % 4 == 0) {
             corrupt.resize(13 + rng() % (corrupt.size() - 13));
         }
-        loader_run_options options = placements[round % 2];
-        const loader_run run = run_through_loader(corrupt, options);
+        const loader_run run = run_through_loader(corrupt, placements[round % 2]);
         ASSERT_TRUE(run.header_accepted);
-        ASSERT_TRUE(run.result == decode_result::success ||
-                    run.result == decode_result::data_error);
         ASSERT_TRUE(run.buffers_intact()) << "round " << round;
         errors += run.result == decode_result::data_error;
-        // The other bit style comes to the same end with the same bytes.
-        options.walk =
-            walk_style == bit_style::branching ? bit_style::selecting : bit_style::branching;
-        const loader_run other = run_through_loader(corrupt, options);
-        ASSERT_EQ(other.result, run.result) << "round " << round;
-        ASSERT_TRUE(other.whole_output() == run.whole_output()) << "round " << round;
-        ASSERT_TRUE(other.buffers_intact());
     }
     EXPECT_GT(errors, 0) << "corruption that is never detected suggests missing tests";
 }

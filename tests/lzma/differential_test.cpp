@@ -16,12 +16,11 @@ namespace {
 using bytes = std::vector<uint8_t>;
 
 // Decodes with both decoders and checks both against the original data.
-void expect_same_as_liblzma(const bytes& data, const bytes& stream,
-                            std::optional<bit_style> walk = std::nullopt) {
+void expect_same_as_liblzma(const bytes& data, const bytes& stream) {
     const bytes reference = liblzma_reference::decode(stream);
     ASSERT_EQ(reference.size(), data.size());
     ASSERT_TRUE(reference == data) << "liblzma's round trip differs";
-    const loader_run run = run_through_loader(stream, {.walk = walk});
+    const loader_run run = run_through_loader(stream);
     ASSERT_TRUE(run.header_accepted);
     ASSERT_EQ(run.result, decode_result::success);
     ASSERT_EQ(run.unpacked_size, data.size());
@@ -34,7 +33,6 @@ void expect_same_as_liblzma(const bytes& data, const bytes& stream,
 struct model_case {
     uint32_t lc, lp, pb;
     bool end_marker;
-    bit_style walk;
 };
 
 std::ostream& operator<<(std::ostream& os, const model_case& c) {
@@ -52,7 +50,7 @@ TEST_P(EveryModel, MixedDataDecodesAsLiblzmaDecodes) {
                                                           .dictionary_size = 1u << 20,
                                                           .preset = 6,
                                                           .end_marker = c.end_marker});
-    expect_same_as_liblzma(data, stream, c.walk);
+    expect_same_as_liblzma(data, stream);
 }
 
 std::vector<model_case> every_model() {
@@ -61,9 +59,7 @@ std::vector<model_case> every_model() {
         for (uint32_t lp = 0; lc + lp <= 4; ++lp) {
             for (uint32_t pb = 0; pb <= 4; ++pb) {
                 for (const bool marker : {false, true}) {
-                    for (const bit_style walk : {bit_style::branching, bit_style::selecting}) {
-                        cases.push_back({lc, lp, pb, marker, walk});
-                    }
+                    cases.push_back({lc, lp, pb, marker});
                 }
             }
         }
@@ -76,8 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Liblzma, EveryModel, ::testing::ValuesIn(every_model())
                              const model_case& c = info.param;
                              return "lc" + std::to_string(c.lc) + "lp" + std::to_string(c.lp) +
                                     "pb" + std::to_string(c.pb) +
-                                    (c.end_marker ? "_marker" : "_sized") +
-                                    (c.walk == bit_style::branching ? "_branching" : "_selecting");
+                                    (c.end_marker ? "_marker" : "_sized");
                          });
 
 // --- Data kinds and sizes -------------------------------------------------------------------
@@ -154,7 +149,6 @@ struct large_case {
     const char* name;
     uint32_t lc, lp, pb;
     bool end_marker;
-    std::optional<bit_style> walk;
 };
 
 std::ostream& operator<<(std::ostream& os, const large_case& c) {
@@ -172,16 +166,14 @@ TEST_P(SysrootLibraries, DecodeAsLiblzmaDecodes) {
                                                           .dictionary_size = 1u << 23,
                                                           .preset = 6,
                                                           .end_marker = c.end_marker});
-    expect_same_as_liblzma(data, stream, c.walk);
+    expect_same_as_liblzma(data, stream);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Liblzma, SysrootLibraries,
-    ::testing::Values(large_case{"lc1lp2pb2", 1, 2, 2, false, {}},
-                      large_case{"lc1lp2pb2_branching", 1, 2, 2, false, bit_style::branching},
-                      large_case{"lc1lp2pb2_selecting", 1, 2, 2, false, bit_style::selecting},
-                      large_case{"lc3lp0pb2_marker", 3, 0, 2, true, {}},
-                      large_case{"lc0lp2pb0", 0, 2, 0, false, {}}),
+    ::testing::Values(large_case{"lc1lp2pb2", 1, 2, 2, false},
+                      large_case{"lc3lp0pb2_marker", 3, 0, 2, true},
+                      large_case{"lc0lp2pb0", 0, 2, 0, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WholeStream, WithoutEndMarkerEveryCodedByteIsNeeded) {

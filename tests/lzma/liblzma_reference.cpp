@@ -13,7 +13,7 @@ constexpr size_t header_bytes = 13;
 
 // Runs a raw filter chain over input to the end, collecting all output.
 std::vector<uint8_t> run(lzma_stream& strm, std::span<const uint8_t> input, size_t size_hint,
-                         const char* what, bool keep_on_error = false) {
+                         const char* what) {
     std::vector<uint8_t> out(size_hint + 64);
     strm.next_in = input.data();
     strm.avail_in = input.size();
@@ -29,18 +29,12 @@ std::vector<uint8_t> run(lzma_stream& strm, std::span<const uint8_t> input, size
         if (ret == LZMA_STREAM_END) {
             break;
         }
-        if (ret != LZMA_OK && keep_on_error) {
-            break;
-        }
         if (ret != LZMA_OK) {
             lzma_end(&strm);
             throw std::runtime_error(std::string("liblzma ") + what + " failed with code " +
                                      std::to_string(static_cast<int>(ret)));
         }
         if (strm.avail_in == 0 && strm.avail_out != 0) {
-            if (keep_on_error) {
-                break;
-            }
             lzma_end(&strm);
             throw std::runtime_error(std::string("liblzma ") + what + ": input ended early");
         }
@@ -103,10 +97,7 @@ std::vector<uint8_t> encode_alone(std::span<const uint8_t> data, uint32_t preset
     return run(strm, data, data.size() / 2 + 1024, "alone encoder");
 }
 
-namespace {
-
-std::vector<uint8_t> decode_with(std::span<const uint8_t> stream, bool unknown_size,
-                                 bool keep_on_error) {
+std::vector<uint8_t> decode(std::span<const uint8_t> stream) {
     if (stream.size() < header_bytes) {
         throw std::runtime_error("liblzma decode: stream shorter than its 13-byte header");
     }
@@ -121,9 +112,6 @@ std::vector<uint8_t> decode_with(std::span<const uint8_t> stream, bool unknown_s
     for (int i = 0; i < 8; ++i) {
         size |= static_cast<uint64_t>(stream[5 + i]) << (8 * i);
     }
-    if (unknown_size) {
-        size = UINT64_MAX;
-    }
     lzma_options.ext_flags = LZMA_LZMA1EXT_ALLOW_EOPM;
     lzma_set_ext_size(lzma_options, size);
     const lzma_filter filters[] = {
@@ -135,17 +123,7 @@ std::vector<uint8_t> decode_with(std::span<const uint8_t> stream, bool unknown_s
         throw std::runtime_error("liblzma raw decoder refused the stream's properties");
     }
     const size_t hint = size == UINT64_MAX ? stream.size() * 4 : static_cast<size_t>(size);
-    return run(strm, stream.subspan(header_bytes), hint, "decoder", keep_on_error);
-}
-
-}  // namespace
-
-std::vector<uint8_t> decode(std::span<const uint8_t> stream) {
-    return decode_with(stream, false, false);
-}
-
-std::vector<uint8_t> decode_until_stop(std::span<const uint8_t> stream) {
-    return decode_with(stream, true, true);
+    return run(strm, stream.subspan(header_bytes), hint, "decoder");
 }
 
 }  // namespace liblzma_reference

@@ -33,8 +33,4 @@ std::vector<uint8_t> encode_alone(std::span<const uint8_t> data, uint32_t preset
 // a data error.
 std::vector<uint8_t> decode(std::span<const uint8_t> stream);
 
-// What liblzma's decoder writes for the stream, with the header's size taken as unknown, up to
-// the end marker or to wherever it stops with an error (a stream without a marker ends so).
-std::vector<uint8_t> decode_until_stop(std::span<const uint8_t> stream);
-
 }  // namespace liblzma_reference

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "lzma/decode_loop.hpp"
 #include "lzma/lzma_model.hpp"
 #include "lzma/static_data.hpp"
 #include "lzma/stream_header.hpp"
@@ -45,16 +44,7 @@ loader_run run_through_loader(std::span<const uint8_t> stream, const loader_run_
     run.table.assign(lzma_model::table_cells(decoder_setup.lc + decoder_setup.lp),
                      options.table_fill);
     decoder_setup.table_address = run.table.data();
-    const uint8_t* const start = payload_cursor;
-    const uint8_t* const end = payload_cursor + payload_remaining;
-    if (!options.walk) {
-        run.result = lzma_decode(decoder_setup, start, end, run.output->data(), unpacked_size);
-    } else if (*options.walk == bit_style::branching) {
-        run.result = decode_loop<bit_style::branching>(decoder_setup, start, end,
-                                                       run.output->data(), unpacked_size);
-    } else {
-        run.result = decode_loop<bit_style::selecting>(decoder_setup, start, end,
-                                                       run.output->data(), unpacked_size);
-    }
+    run.result = lzma_decode(decoder_setup, payload_cursor, payload_cursor + payload_remaining,
+                             run.output->data(), unpacked_size);
     return run;
 }

@@ -5,12 +5,10 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <span>
 #include <vector>
 
 #include "lzma/lzma_decode.hpp"
-#include "lzma/range_decoder.hpp"
 #include "tests/lzma/guarded_buffer.hpp"
 
 struct loader_run_options {
@@ -20,9 +18,6 @@ struct loader_run_options {
     uint8_t output_fill = 0xCC;
     // Every table cell before decoding, so that a cell the decoder fails to set shows.
     uint32_t table_fill = 0xDEADBEEF;
-    // Unset: lzma_decode itself. Set: the decoding loop with that style for its walks (the
-    // style lzma_decode does not use on this machine is tested so too).
-    std::optional<bit_style> walk;
 };
 
 struct loader_run {

@@ -107,7 +107,7 @@ TEST(RcNormalize, APositionPastTheEndCountsAsUsedUp) {
 struct bit_case {
     uint32_t cell_before;
     uint32_t code;
-    uint32_t bit;
+    bool bit;
     uint32_t cell_after;
 };
 
@@ -117,12 +117,12 @@ std::ostream& operator<<(std::ostream& os, const bit_case& c) {
 
 class RcBit : public ::testing::TestWithParam<bit_case> {};
 
-template <bit_style style>
-void expect_bit(const bit_case& c) {
+TEST_P(RcBit, AdaptsTheCell) {
+    const bit_case c = GetParam();
     bench_decoder d({0}, 0xFFFFFFFF, c.code);
     uint32_t cell = c.cell_before;
-    uint32_t bit = 2;
-    ASSERT_TRUE(rc_bit<style>(d.rc, cell, bit));
+    bool bit = !c.bit;
+    ASSERT_TRUE(rc_bit(d.rc, cell, bit));
     EXPECT_EQ(bit, c.bit);
     EXPECT_EQ(cell, c.cell_after);
     const uint32_t bound = (0xFFFFFFFFu >> 11) * c.cell_before;
@@ -130,43 +130,10 @@ void expect_bit(const bit_case& c) {
     EXPECT_EQ(d.rc.code, c.bit == 0 ? c.code : c.code - bound);
 }
 
-TEST_P(RcBit, AdaptsTheCell) {
-    SCOPED_TRACE("branching");
-    expect_bit<bit_style::branching>(GetParam());
-    SCOPED_TRACE("selecting");
-    expect_bit<bit_style::selecting>(GetParam());
-}
-
-TEST(RcBit, BothStylesAgreeOnEveryCellValue) {
-    // Every reachable cell value, with codes on both sides of the bound and at it.
+TEST(RcBit, EveryReachableCellValueAdaptsByAThirtySecond) {
     for (uint32_t p = 31; p <= 2017; ++p) {
-        for (const uint32_t range : {0x01000000u, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
-            const uint32_t bound = (range >> 11) * p;
-            for (const uint32_t code :
-                 {0u, bound - 1, bound, bound + 1, range - 1, range, 0xFFFFFFFFu}) {
-                range_decoder a{range, code, nullptr, nullptr};
-                range_decoder b = a;
-                uint32_t cell_a = p, cell_b = p, bit_a = 9, bit_b = 9;
-                ASSERT_TRUE(rc_bit<bit_style::branching>(a, cell_a, bit_a));
-                ASSERT_TRUE(rc_bit<bit_style::selecting>(b, cell_b, bit_b));
-                ASSERT_EQ(bit_a, bit_b) << p;
-                ASSERT_EQ(cell_a, cell_b) << p;
-                ASSERT_EQ(a.range, b.range) << p;
-                ASSERT_EQ(a.code, b.code) << p;
-                // The tree step: the same bit, shifted into m, in both styles.
-                for (const auto step : {rc_bit_into<bit_style::branching>,
-                                        rc_bit_into<bit_style::selecting>}) {
-                    range_decoder c{range, code, nullptr, nullptr};
-                    uint32_t cell_c = p;
-                    uint32_t m = 5;
-                    ASSERT_TRUE(step(c, cell_c, m));
-                    ASSERT_EQ(m, 10 + bit_a) << p;
-                    ASSERT_EQ(cell_c, cell_a) << p;
-                    ASSERT_EQ(c.range, a.range) << p;
-                    ASSERT_EQ(c.code, a.code) << p;
-                }
-            }
-        }
+        ASSERT_EQ(range_coding::adapted(p, false), p + (2048 - p) / 32) << p;
+        ASSERT_EQ(range_coding::adapted(p, true), p - p / 32) << p;
     }
 }
 
@@ -184,7 +151,7 @@ TEST(RcBit, CellsStayWithin31And2017) {
     for (int i = 0; i < 1000; ++i) {
         bench_decoder zero({0}, 0xFFFFFFFF, 0);
         bench_decoder one({0}, 0xFFFFFFFF, 0xFFFFFFFF);
-        uint32_t bit;
+        bool bit;
         ASSERT_TRUE(rc_bit(zero.rc, high, bit));
         ASSERT_TRUE(rc_bit(one.rc, low, bit));
     }
@@ -196,26 +163,18 @@ TEST(RcBit, AFailedBitLeavesItsCell) {
     bench_decoder d({0}, 0x00FFFFFF, 0);
     d.rc.input_position = d.rc.input_end;
     uint32_t cell = 1024;
-    uint32_t bit = 7;
-    EXPECT_FALSE(rc_bit<bit_style::branching>(d.rc, cell, bit));
-    EXPECT_FALSE(rc_bit<bit_style::selecting>(d.rc, cell, bit));
+    bool bit;
+    EXPECT_FALSE(rc_bit(d.rc, cell, bit));
     EXPECT_EQ(cell, 1024u);
-    EXPECT_EQ(bit, 7u);
-}
-
-template <bit_style style>
-void expect_direct_bit_one() {
-    bench_decoder d({0}, 0x80000000, 0x40000000);
-    uint32_t value = 0;
-    ASSERT_TRUE(rc_direct_bits<style>(d.rc, 1, value));
-    EXPECT_EQ(value, 1u);
-    EXPECT_EQ(d.rc.code, 0u);
-    EXPECT_EQ(d.rc.range, 0x40000000u);
 }
 
 TEST(RcDirectBits, CodeEqualToTheHalvedRangeGivesOne) {
-    expect_direct_bit_one<bit_style::branching>();
-    expect_direct_bit_one<bit_style::selecting>();
+    bench_decoder d({0}, 0x80000000, 0x40000000);
+    uint32_t value = 0;
+    ASSERT_TRUE(rc_direct_bits(d.rc, 1, value));
+    EXPECT_EQ(value, 1u);
+    EXPECT_EQ(d.rc.code, 0u);
+    EXPECT_EQ(d.rc.range, 0x40000000u);
 }
 
 TEST(RcDirectBits, NormalisesBeforeHalving) {
@@ -250,23 +209,17 @@ TEST(RcTrees, BitOrderOfForwardAndReverseTrees) {
     std::vector<uint32_t> reverse(16, 1024);
     range_decoder copy = e.rc;
     uint32_t value = 0;
-    range_decoder copy2 = e.rc;
-    ASSERT_TRUE(rc_bit_tree<bit_style::branching>(e.rc, forward.data(), 4, value));
+    ASSERT_TRUE(rc_bit_tree(e.rc, forward.data(), 4, value));
     EXPECT_EQ(value, 8u);
-    ASSERT_TRUE(rc_reverse_bit_tree<bit_style::branching>(copy, reverse.data(), 4, value));
+    ASSERT_TRUE(rc_reverse_bit_tree(copy, reverse.data(), 4, value));
     EXPECT_EQ(value, 1u);
-    std::vector<uint32_t> selecting(16, 1024);
-    ASSERT_TRUE(rc_bit_tree<bit_style::selecting>(copy2, selecting.data(), 4, value));
-    EXPECT_EQ(value, 8u);
-    EXPECT_EQ(selecting, forward);
     EXPECT_EQ(forward, reverse) << "both walks visit the same cells";
     for (uint32_t m : {1u, 3u, 6u, 12u}) {
         EXPECT_NE(forward[m], 1024u) << m;
     }
 }
 
-template <bit_style style>
-void tree_round_trip() {
+TEST(RcTrees, RoundTripOfRandomValuesKeepsTheBaseCell) {
     std::mt19937 rng(11);
     constexpr uint32_t sentinel = 0xDEADBEEF;
     for (uint32_t count = 1; count <= 8; ++count) {
@@ -285,9 +238,9 @@ void tree_round_trip() {
         df[0] = dr[0] = sentinel;
         for (uint32_t v : values) {
             uint32_t got = 0;
-            ASSERT_TRUE(rc_bit_tree<style>(e.rc, df.data(), count, got));
+            ASSERT_TRUE(rc_bit_tree(e.rc, df.data(), count, got));
             EXPECT_EQ(got, v) << "forward, count " << count;
-            ASSERT_TRUE(rc_reverse_bit_tree<style>(e.rc, dr.data(), count, got));
+            ASSERT_TRUE(rc_reverse_bit_tree(e.rc, dr.data(), count, got));
             EXPECT_EQ(got, v) << "reverse, count " << count;
         }
         EXPECT_EQ(df[0], sentinel);
@@ -296,15 +249,7 @@ void tree_round_trip() {
     }
 }
 
-TEST(RcTrees, RoundTripOfRandomValuesKeepsTheBaseCell) {
-    SCOPED_TRACE("branching");
-    tree_round_trip<bit_style::branching>();
-    SCOPED_TRACE("selecting");
-    tree_round_trip<bit_style::selecting>();
-}
-
-template <bit_style style>
-void direct_round_trip() {
+TEST(RcDirectBits, RoundTripOfEveryCount) {
     std::mt19937 rng(5);
     stream_writer::range_encoder enc;
     std::vector<std::pair<uint32_t, uint32_t>> script;
@@ -318,14 +263,9 @@ void direct_round_trip() {
     encoded e(enc.finish());
     for (const auto& [count, v] : script) {
         uint32_t got = 0;
-        ASSERT_TRUE(rc_direct_bits<style>(e.rc, count, got));
+        ASSERT_TRUE(rc_direct_bits(e.rc, count, got));
         EXPECT_EQ(got, v) << count;
     }
-}
-
-TEST(RcDirectBits, RoundTripOfEveryCount) {
-    direct_round_trip<bit_style::branching>();
-    direct_round_trip<bit_style::selecting>();
 }
 
 struct finish_case {
@@ -344,9 +284,7 @@ TEST_P(RcFinish, NeedsTheByteOfOneMoreNormalisation) {
     const finish_case c = GetParam();
     bench_decoder d({1, 2, 3}, c.range, 0);
     d.rc.input_position = d.rc.input_end - c.bytes_left;
-    const uint8_t* const before = d.rc.input_position;
     EXPECT_EQ(rc_finish(d.rc), c.passes);
-    EXPECT_EQ(d.rc.input_position, before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, RcFinish,

@@ -66,11 +66,9 @@ TEST_P(WriterAgainstLiblzma, RandomScriptsDecodeAlike) {
             const written_stream s = write_stream({.lc = c.lc, .lp = c.lp, .pb = c.pb}, packets);
             ASSERT_TRUE(s.valid);
             EXPECT_EQ(liblzma_reference::decode(s.bytes), s.decoded);
-            for (const bit_style walk : {bit_style::branching, bit_style::selecting}) {
-                const loader_run run = run_through_loader(s.bytes, {.walk = walk});
-                ASSERT_EQ(run.result, decode_result::success);
-                EXPECT_EQ(run.whole_output(), s.decoded);
-            }
+            const loader_run run = run_through_loader(s.bytes);
+            ASSERT_EQ(run.result, decode_result::success);
+            EXPECT_EQ(run.whole_output(), s.decoded);
         }
     }
 }
