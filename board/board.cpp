@@ -9,17 +9,6 @@
 
 namespace board {
 
-file_image read_file(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
-        throw input_error(path.string() + ": " + (std::filesystem::exists(path, ec) ? "not a regular file" : "no such file"));
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw input_error(path.string() + ": cannot be opened");
-    file_image f{path.string(), {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}};
-    if (in.bad()) throw input_error(path.string() + ": read error");
-    return f;
-}
-
 const char* to_string(end_kind kind) {
     switch (kind) {
     case end_kind::kernel_entered: return "kernel_entered";

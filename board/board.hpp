@@ -12,21 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "host/file_io.hpp"
+#include "host/tool_error.hpp"
+
 namespace board {
-
-// Bad input (a file that cannot be read or is no bootable ELF, a bad option): the message
-// names the file and the problem. The CLI turns it into exit code 2.
-class input_error : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// A file's bytes with the name that messages use for it.
-struct file_image {
-    std::string name;
-    std::vector<std::uint8_t> bytes;
-};
-file_image read_file(const std::filesystem::path& path);  // throws input_error
 
 inline constexpr std::uint32_t default_ram_bytes = 64u << 20;
 // Every word of RAM holds this at power-on; executed, it is a reserved instruction.
@@ -40,14 +29,14 @@ inline constexpr std::uint32_t default_status = 0x00400004u;
 inline constexpr std::uint32_t register_fill = 0x5EED0000u;
 
 struct options {
-    file_image image;                              // the ELF that the firmware boots
+    host::file_image image;                              // the ELF that the firmware boots
     std::array<std::uint32_t, 4> args = default_args;  // a0 to a3 at the entry
     std::uint32_t ram_bytes = default_ram_bytes;   // multiple of 4096, at most 384 MiB
     std::optional<std::uint32_t> enter;            // place the one segment here and enter at it
     std::uint32_t status = default_status;         // written to CP0 Status (mtc0) before the entry
     std::optional<std::uint32_t> config;           // written to CP0 Config; the core keeps its reset value otherwise
-    std::optional<file_image> symbols;             // the linked loader ELF: run_loader and the regions
-    std::optional<file_image> expected_kernel;     // compared with memory at the kernel entry
+    std::optional<host::file_image> symbols;             // the linked loader ELF: run_loader and the regions
+    std::optional<host::file_image> expected_kernel;     // compared with memory at the kernel entry
     bool run_kernel = false;                       // let the kernel run until it halts
     std::uint64_t budget = 0;                      // instructions; 0: no limit
     bool count_instructions = false;
@@ -175,7 +164,7 @@ public:
     std::vector<std::uint8_t> ram;  // physical RAM from address 0, as the run left it
 };
 
-// Boots the image; throws input_error for bad input.
+// Boots the image; throws host::tool_error for bad input.
 result run(const options& opts);
 
 // The CLI's exit code for a run: 0 kernel entered (5 if the kernel differs from the

@@ -1,7 +1,8 @@
 #include "board/cli.hpp"
 
-#include <charconv>
 #include <cstdio>
+
+#include "host/text.hpp"
 
 namespace board {
 
@@ -23,73 +24,51 @@ const char* const cli_usage =
     "Exit codes: 0 kernel entered, 1 halted before the kernel, 2 bad input or usage, 3 fault,\n"
     "4 budget used up, 5 kernel entered with bytes that differ from --expect-kernel.\n";
 
-namespace {
-
-std::uint64_t number(const std::string& option, const std::string& text, std::uint64_t max) {
-    std::string_view s = text;
-    int base = 10;
-    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
-        s.remove_prefix(2);
-        base = 16;
-    }
-    std::uint64_t v = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, base);
-    if (s.empty() || ec != std::errc{} || end != s.data() + s.size() || v > max)
-        throw input_error(option + ": '" + text + "' is not a number up to " + std::to_string(max));
-    return v;
-}
-
-std::uint32_t word(const std::string& option, const std::string& text) {
-    return static_cast<std::uint32_t>(number(option, text, 0xFFFFFFFFu));
-}
-
-}  // namespace
-
 cli_request parse_command_line(const std::vector<std::string>& args) {
     cli_request req;
     std::optional<std::string> image;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&]() -> const std::string& {
-            if (i + 1 >= args.size()) throw input_error(a + ": needs a value");
+            if (i + 1 >= args.size()) throw host::tool_error(a + ": needs a value");
             return args[++i];
         };
         if (a == "--help" || a == "-h") {
             req.help = true;
             return req;
         } else if (a == "--args") {
-            for (auto& w : req.opts.args) w = word(a, value());
+            for (auto& w : req.opts.args) w = host::parse_u32(a, value());
         } else if (a == "--ram") {
-            req.opts.ram_bytes = word(a, value());
+            req.opts.ram_bytes = host::parse_u32(a, value());
         } else if (a == "--enter") {
-            req.opts.enter = word(a, value());
+            req.opts.enter = host::parse_u32(a, value());
         } else if (a == "--status") {
-            req.opts.status = word(a, value());
+            req.opts.status = host::parse_u32(a, value());
         } else if (a == "--config") {
-            req.opts.config = word(a, value());
+            req.opts.config = host::parse_u32(a, value());
         } else if (a == "--symbols") {
-            req.opts.symbols = read_file(value());
+            req.opts.symbols = host::read_file_image(value(), "symbols");
         } else if (a == "--expect-kernel") {
-            req.opts.expected_kernel = read_file(value());
+            req.opts.expected_kernel = host::read_file_image(value(), "expected kernel");
         } else if (a == "--run-kernel") {
             req.opts.run_kernel = true;
         } else if (a == "--budget") {
-            req.opts.budget = number(a, value(), UINT64_MAX);
-            if (req.opts.budget == 0) throw input_error("--budget: must be at least 1");
+            req.opts.budget = host::parse_u64(a, value());
+            if (req.opts.budget == 0) throw host::tool_error("--budget: must be at least 1");
         } else if (a == "--count-instructions") {
             req.opts.count_instructions = true;
         } else if (a == "--report") {
             req.report = value();
         } else if (a.starts_with("-")) {
-            throw input_error(a + ": unknown option");
+            throw host::tool_error(a + ": unknown option");
         } else if (image) {
-            throw input_error(a + ": only one IMAGE may be given");
+            throw host::tool_error(a + ": only one IMAGE may be given");
         } else {
             image = a;
         }
     }
-    if (!image) throw input_error("no IMAGE given");
-    req.opts.image = read_file(*image);
+    if (!image) throw host::tool_error("no IMAGE given");
+    req.opts.image = host::read_file_image(*image, "image");
     return req;
 }
 

@@ -18,7 +18,7 @@ struct cli_request {
 
 extern const char* const cli_usage;
 
-// Reads the files named on the command line too; throws input_error for usage errors and
+// Reads the files named on the command line too; throws host::tool_error for usage errors and
 // unreadable files.
 cli_request parse_command_line(const std::vector<std::string>& args);
 

@@ -4,7 +4,7 @@
 
 #include "boot/memory_map.hpp"
 #include "lzma/lzma_model.hpp"
-#include "image/byte_order.hpp"
+#include "host/byte_order.hpp"
 
 namespace board {
 
@@ -18,11 +18,11 @@ constexpr const char* required_symbols[] = {"startup",           "run_loader",  
 
 }  // namespace
 
-loader_layout read_layout(const file_image& symbols_file, std::span<const std::uint8_t> image) {
-    const auto symbols = read_symbols(symbols_file);
+loader_layout read_layout(const host::file_image& symbols_file, std::span<const std::uint8_t> image) {
+    const auto symbols = host::read_symbols(symbols_file);
     auto get = [&](const char* name) {
         const auto it = symbols.find(name);
-        if (it == symbols.end()) throw input_error(symbols_file.name + ": symbol " + name + " is missing");
+        if (it == symbols.end()) throw host::tool_error(symbols_file.name + ": symbol " + name + " is missing");
         return it->second;
     };
     for (const char* name : required_symbols) get(name);
@@ -39,7 +39,7 @@ loader_layout read_layout(const file_image& symbols_file, std::span<const std::u
     // The stream header lies in the image at the stream's offset from startup.
     const std::uint32_t offset = l.stream_start - l.startup;
     if (l.stream_start < l.startup || offset > image.size())
-        throw input_error(symbols_file.name + ": stream_start lies outside the image");
+        throw host::tool_error(symbols_file.name + ": stream_start lies outside the image");
     if (image.size() - offset < stream_header_bytes) {
         // Too short for a header: the loader refuses it and writes neither kernel nor table.
         l.kernel_end = memory_map::kernel_address;
@@ -48,7 +48,7 @@ loader_layout read_layout(const file_image& symbols_file, std::span<const std::u
     }
     const auto header = image.subspan(offset, stream_header_bytes);
     l.properties = header[0];
-    l.unpacked_size = mkimage::load_le32(header, 5);
+    l.unpacked_size = host::load_le32(header, 5);
 
     const std::uint32_t lc = l.properties % 9u;
     const std::uint32_t lp = (l.properties / 9u) % 5u;

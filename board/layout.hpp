@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "board/board.hpp"
-#include "board/elf_file.hpp"
+#include "host/elf_file.hpp"
 
 namespace board {
 
@@ -16,7 +16,7 @@ struct address_range {
 };
 
 // `image` is the raw loader image (its first byte is `startup`).
-loader_layout read_layout(const file_image& symbols, std::span<const std::uint8_t> image);
+loader_layout read_layout(const host::file_image& symbols, std::span<const std::uint8_t> image);
 
 // Kernel region; link region with static data, stack and probability_table.
 std::vector<address_range> allowed_writes(const loader_layout& l);

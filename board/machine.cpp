@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "boot/memory_map.hpp"
-#include "image/byte_order.hpp"
+#include "host/byte_order.hpp"
 
 namespace board {
 
@@ -100,26 +100,26 @@ struct hook_trampolines {
 boot_plan plan_boot(const options& opts) {
     const std::string& name = opts.image.name;
     if (opts.ram_bytes == 0 || opts.ram_bytes % page != 0 || opts.ram_bytes > max_ram)
-        throw input_error("--ram " + std::to_string(opts.ram_bytes) +
+        throw host::tool_error("--ram " + std::to_string(opts.ram_bytes) +
                           ": RAM must be a non-zero multiple of 4096 bytes, at most 384 MiB");
-    const elf_executable exe = read_executable(opts.image);
+    const host::elf_executable exe = host::read_executable(opts.image);
     boot_plan plan;
     if (opts.enter && exe.segments.size() != 1)
-        throw input_error(name + ": --enter needs an image with exactly one PT_LOAD segment");
+        throw host::tool_error(name + ": --enter needs an image with exactly one PT_LOAD segment");
     for (const auto& s : exe.segments) {
         const std::uint32_t at = opts.enter ? *opts.enter : s.vaddr;
-        if (!in_kseg0(at)) throw input_error(name + ": segment address " + hex(at) + " is not a KSEG0 address");
-        if (at % 4 != 0) throw input_error(name + ": segment address " + hex(at) + " is not word-aligned");
+        if (!in_kseg0(at)) throw host::tool_error(name + ": segment address " + hex(at) + " is not a KSEG0 address");
+        if (at % 4 != 0) throw host::tool_error(name + ": segment address " + hex(at) + " is not word-aligned");
         const std::uint64_t end = std::uint64_t(memory_map::physical_address(at)) + s.memsz;
         if (end > opts.ram_bytes)
-            throw input_error(name + ": segment at " + hex(at) + " of " + std::to_string(s.memsz) +
+            throw host::tool_error(name + ": segment at " + hex(at) + " of " + std::to_string(s.memsz) +
                               " bytes lies outside RAM (" + std::to_string(opts.ram_bytes) + " bytes)");
         plan.segments.push_back({at, s.memsz, s.bytes});
     }
     plan.entry = opts.enter ? *opts.enter : exe.entry;
     const auto holds = [&](const placement& p) { return plan.entry >= p.address && plan.entry - p.address < p.memsz; };
     const auto it = std::find_if(plan.segments.begin(), plan.segments.end(), holds);
-    if (it == plan.segments.end()) throw input_error(name + ": entry " + hex(plan.entry) + " lies outside every segment");
+    if (it == plan.segments.end()) throw host::tool_error(name + ": entry " + hex(plan.entry) + " lies outside every segment");
     plan.entry_segment = static_cast<std::size_t>(it - plan.segments.begin());
     plan.code_bytes = static_cast<std::uint32_t>(it->bytes.size());
     if (opts.symbols) {
@@ -244,7 +244,7 @@ cpu_state machine::capture() {
 std::optional<std::uint32_t> machine::fetch_word(std::uint32_t address) const {
     const std::uint32_t p = memory_map::physical_address(address);
     if (address % 4 != 0 || p >= res_.ram.size() || res_.ram.size() - p < 4) return std::nullopt;
-    return mkimage::load_be32(res_.ram, p);
+    return host::load_be32(res_.ram, p);
 }
 
 std::uint32_t machine::locate(const mips::access_query& q) {
@@ -409,7 +409,7 @@ void machine::on_uart_write(std::uint64_t offset, unsigned size, std::uint64_t v
 
 void machine::add_code_hooks(std::uint32_t base, std::span<const std::uint8_t> code, bool cache_and_sync) {
     for (std::size_t off = 0; off + 4 <= code.size(); off += 4) {
-        const std::uint32_t w = mkimage::load_be32(code, off);
+        const std::uint32_t w = host::load_be32(code, off);
         const std::uint32_t pc = base + std::uint32_t(off);
         void* cb = nullptr;
         if (cache_and_sync && mips::is_cache(w)) cb = reinterpret_cast<void*>(hook_trampolines::cache);

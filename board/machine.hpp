@@ -10,7 +10,7 @@
 #include <unicorn/unicorn.h>
 
 #include "board/board.hpp"
-#include "board/elf_file.hpp"
+#include "host/elf_file.hpp"
 #include "board/layout.hpp"
 #include "board/mips_code.hpp"
 
@@ -31,7 +31,7 @@ struct boot_plan {
     std::uint32_t code_bytes = 0;            // of the entry segment: the part scanned for code
     std::optional<loader_layout> layout;
 };
-boot_plan plan_boot(const options& opts);  // throws input_error
+boot_plan plan_boot(const options& opts);  // throws host::tool_error
 
 // How a run tracks down the exact PC of an exception (Unicorn does not report it): a second
 // run notes the block it happened in, a third watches each instruction of that block.

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
         std::fputs(board::summary(r).c_str(), stderr);
         if (req.report) board::write_text_file(*req.report, board::to_json(r));
         return board::exit_code(r);
-    } catch (const board::input_error& e) {
+    } catch (const host::tool_error& e) {
         std::fprintf(stderr, "lumaret-board: %s\n", e.what());
         std::fputs("run lumaret-board --help for the usage\n", stderr);
         return board::exit_bad_input;

@@ -15,6 +15,9 @@ inline constexpr uint32_t load_address = 0x80060000u;
 inline constexpr uint32_t kernel_address = load_address;
 // The kernel must end at or below the link address.
 inline constexpr uint32_t kernel_size_limit = link_address - kernel_address;
+// A kernel of size 0 would leave the cache loop without an end, and one above the limit would be
+// decoded over the running loader.
+constexpr bool kernel_size_allowed(uint32_t size) { return size != 0 && size <= kernel_size_limit; }
 // The image (and the up to 31 bytes the copy reads behind it) must end there too.
 inline constexpr uint32_t image_size_limit = link_address - load_address;
 

@@ -55,9 +55,7 @@ extern "C" [[noreturn]] void run_loader(uint32_t a0, uint32_t a1, uint32_t a2, u
         console_printf("Incorrect LZMA stream properties!\n");
         halt_system();
     }
-    // A kernel of size 0 would leave the cache loop without an end, and one above the limit
-    // would be decoded over the running loader.
-    if (unpacked_size == 0 || unpacked_size > memory_map::kernel_size_limit) {
+    if (!memory_map::kernel_size_allowed(unpacked_size)) {
         console_printf("Incorrect kernel size!\n");
         halt_system();
     }

@@ -1,7 +1,7 @@
 #include "image/elf_writer.hpp"
 
 #include "boot/memory_map.hpp"
-#include "image/byte_order.hpp"
+#include "host/byte_order.hpp"
 
 #include <elf.h>
 
@@ -58,52 +58,52 @@ constexpr uint32_t align_up(uint32_t v, uint32_t a) { return (v + a - 1) / a * a
 
 void put(std::span<uint8_t> out, size_t at, const Elf32_Ehdr& h) {
     std::copy(std::begin(h.e_ident), std::end(h.e_ident), out.begin() + at);
-    store_be16(out, at + 16, h.e_type);
-    store_be16(out, at + 18, h.e_machine);
-    store_be32(out, at + 20, h.e_version);
-    store_be32(out, at + 24, h.e_entry);
-    store_be32(out, at + 28, h.e_phoff);
-    store_be32(out, at + 32, h.e_shoff);
-    store_be32(out, at + 36, h.e_flags);
-    store_be16(out, at + 40, h.e_ehsize);
-    store_be16(out, at + 42, h.e_phentsize);
-    store_be16(out, at + 44, h.e_phnum);
-    store_be16(out, at + 46, h.e_shentsize);
-    store_be16(out, at + 48, h.e_shnum);
-    store_be16(out, at + 50, h.e_shstrndx);
+    host::store_be16(out, at + 16, h.e_type);
+    host::store_be16(out, at + 18, h.e_machine);
+    host::store_be32(out, at + 20, h.e_version);
+    host::store_be32(out, at + 24, h.e_entry);
+    host::store_be32(out, at + 28, h.e_phoff);
+    host::store_be32(out, at + 32, h.e_shoff);
+    host::store_be32(out, at + 36, h.e_flags);
+    host::store_be16(out, at + 40, h.e_ehsize);
+    host::store_be16(out, at + 42, h.e_phentsize);
+    host::store_be16(out, at + 44, h.e_phnum);
+    host::store_be16(out, at + 46, h.e_shentsize);
+    host::store_be16(out, at + 48, h.e_shnum);
+    host::store_be16(out, at + 50, h.e_shstrndx);
 }
 
 void put(std::span<uint8_t> out, size_t at, const Elf32_Phdr& p) {
-    store_be32(out, at + 0, p.p_type);
-    store_be32(out, at + 4, p.p_offset);
-    store_be32(out, at + 8, p.p_vaddr);
-    store_be32(out, at + 12, p.p_paddr);
-    store_be32(out, at + 16, p.p_filesz);
-    store_be32(out, at + 20, p.p_memsz);
-    store_be32(out, at + 24, p.p_flags);
-    store_be32(out, at + 28, p.p_align);
+    host::store_be32(out, at + 0, p.p_type);
+    host::store_be32(out, at + 4, p.p_offset);
+    host::store_be32(out, at + 8, p.p_vaddr);
+    host::store_be32(out, at + 12, p.p_paddr);
+    host::store_be32(out, at + 16, p.p_filesz);
+    host::store_be32(out, at + 20, p.p_memsz);
+    host::store_be32(out, at + 24, p.p_flags);
+    host::store_be32(out, at + 28, p.p_align);
 }
 
 void put(std::span<uint8_t> out, size_t at, const Elf32_Shdr& s) {
-    store_be32(out, at + 0, s.sh_name);
-    store_be32(out, at + 4, s.sh_type);
-    store_be32(out, at + 8, s.sh_flags);
-    store_be32(out, at + 12, s.sh_addr);
-    store_be32(out, at + 16, s.sh_offset);
-    store_be32(out, at + 20, s.sh_size);
-    store_be32(out, at + 24, s.sh_link);
-    store_be32(out, at + 28, s.sh_info);
-    store_be32(out, at + 32, s.sh_addralign);
-    store_be32(out, at + 36, s.sh_entsize);
+    host::store_be32(out, at + 0, s.sh_name);
+    host::store_be32(out, at + 4, s.sh_type);
+    host::store_be32(out, at + 8, s.sh_flags);
+    host::store_be32(out, at + 12, s.sh_addr);
+    host::store_be32(out, at + 16, s.sh_offset);
+    host::store_be32(out, at + 20, s.sh_size);
+    host::store_be32(out, at + 24, s.sh_link);
+    host::store_be32(out, at + 28, s.sh_info);
+    host::store_be32(out, at + 32, s.sh_addralign);
+    host::store_be32(out, at + 36, s.sh_entsize);
 }
 
 void put(std::span<uint8_t> out, size_t at, const Elf32_Sym& s) {
-    store_be32(out, at + 0, s.st_name);
-    store_be32(out, at + 4, s.st_value);
-    store_be32(out, at + 8, s.st_size);
+    host::store_be32(out, at + 0, s.st_name);
+    host::store_be32(out, at + 4, s.st_value);
+    host::store_be32(out, at + 8, s.st_size);
     out[at + 12] = s.st_info;
     out[at + 13] = s.st_other;
-    store_be16(out, at + 14, s.st_shndx);
+    host::store_be16(out, at + 14, s.st_shndx);
 }
 
 Elf32_Ehdr elf_header(const boot_elf_layout& l) {

@@ -2,8 +2,9 @@
 
 #include "boot/memory_map.hpp"
 #include "lzma/lzma_model.hpp"
-#include "image/text.hpp"
-#include "image/tool_error.hpp"
+#include "host/elf_file.hpp"
+#include "host/text.hpp"
+#include "host/tool_error.hpp"
 
 #include <string>
 
@@ -18,7 +19,7 @@ std::string n(uint64_t v) { return std::to_string(v); }
 
 void check_range(const char* option, uint32_t value, uint32_t max) {
     if (value > max)
-        throw tool_error(std::string(option) + " " + n(value) + ": outside 0 to " + n(max));
+        throw host::tool_error(std::string(option) + " " + n(value) + ": outside 0 to " + n(max));
 }
 
 }  // namespace
@@ -28,7 +29,7 @@ void check_literal_settings(const literal_settings& s) {
     check_range("--lp", s.lp, lp_max);
     check_range("--pb", s.pb, pb_max);
     if (s.lc + s.lp > encoder_lc_plus_lp_max)
-        throw tool_error("--lc " + n(s.lc) + " --lp " + n(s.lp) + ": lc + lp = " +
+        throw host::tool_error("--lc " + n(s.lc) + " --lp " + n(s.lp) + ": lc + lp = " +
                          n(s.lc + s.lp) + " is above " + n(encoder_lc_plus_lp_max) +
                          ", the most that liblzma's LZMA1 encoder accepts (the loader itself "
                          "accepts up to 12; link such a stream with --stream)");
@@ -36,30 +37,36 @@ void check_literal_settings(const literal_settings& s) {
 
 void check_dictionary_size(uint32_t dictionary_size) {
     if (dictionary_size < encoder_dictionary_min || dictionary_size > encoder_dictionary_max)
-        throw tool_error("--dict-size " + n(dictionary_size) + ": outside " +
+        throw host::tool_error("--dict-size " + n(dictionary_size) + ": outside " +
                          n(encoder_dictionary_min) + " to " + n(encoder_dictionary_max) +
                          " bytes, the dictionary sizes liblzma's encoder accepts");
 }
 
-void check_kernel_size(const std::filesystem::path& kernel, uint64_t size) {
+void check_kernel(const std::filesystem::path& kernel, std::span<const uint8_t> bytes) {
+    if (host::has_elf_magic(bytes))
+        throw host::tool_error("kernel " + host::quoted(kernel) +
+                               ": is an ELF file, but the loader runs the kernel from its first "
+                               "byte; make a memory image of it with your toolchain's "
+                               "'objcopy -O binary'");
+    const size_t size = bytes.size();
     if (size == 0)
-        throw tool_error("kernel " + quoted(kernel) +
+        throw host::tool_error("kernel " + host::quoted(kernel) +
                          ": the file is empty; a kernel holds at least 1 byte");
     if (size > memory_map::kernel_size_limit)
-        throw tool_error("kernel " + quoted(kernel) + ": more than " +
+        throw host::tool_error("kernel " + host::quoted(kernel) + ": more than " +
                          n(memory_map::kernel_size_limit) + " bytes (" +
-                         hex(memory_map::kernel_size_limit) +
+                         host::hex(memory_map::kernel_size_limit) +
                          "), the most a kernel may hold to end at or below the link address " +
-                         hex32(memory_map::link_address));
+                         host::hex32(memory_map::link_address));
 }
 
 void check_image_size(const std::string& input, uint64_t image_size) {
     if (image_size > memory_map::image_size_limit)
-        throw tool_error("image from " + input + ": " + n(image_size) +
+        throw host::tool_error("image from " + input + ": " + n(image_size) +
                          " bytes, above the limit of " + n(memory_map::image_size_limit) +
-                         " bytes (" + hex(memory_map::image_size_limit) +
-                         "): the start-up's copy from " + hex32(memory_map::load_address) +
-                         " to " + hex32(memory_map::link_address) +
+                         " bytes (" + host::hex(memory_map::image_size_limit) +
+                         "): the start-up's copy from " + host::hex32(memory_map::load_address) +
+                         " to " + host::hex32(memory_map::link_address) +
                          " would overwrite bytes it has not yet read");
 }
 
@@ -80,8 +87,8 @@ void check_ram(const memory_need& need, uint64_t ram_bytes) {
                                      ? "the end of probability_table (" + n(*need.table_bytes) +
                                            " bytes from the stack top)"
                                      : "the stack top";
-        throw tool_error("--ram " + n(ram_bytes) + ": the image needs RAM up to " + what +
-                         " at " + hex32(need.end) + ", " + n(need.ram_bytes) +
+        throw host::tool_error("--ram " + n(ram_bytes) + ": the image needs RAM up to " + what +
+                         " at " + host::hex32(need.end) + ", " + n(need.ram_bytes) +
                          " bytes from physical 0, more than the board's " + n(ram_bytes));
     }
 }

@@ -17,8 +17,8 @@ namespace mkimage {
 void check_literal_settings(const literal_settings& s);
 void check_dictionary_size(uint32_t dictionary_size);
 
-// 1 to kernel_size_limit bytes.
-void check_kernel_size(const std::filesystem::path& kernel, uint64_t size);
+// A memory image, not an ELF file, of 1 to kernel_size_limit bytes.
+void check_kernel(const std::filesystem::path& kernel, std::span<const uint8_t> bytes);
 
 // The start-up's copy, image size rounded up to the static data alignment, must end at or
 // below the link address when it starts from the load address. `input` names the file the

@@ -1,6 +1,6 @@
 #include "image/kernel_compressor.hpp"
 
-#include "image/tool_error.hpp"
+#include "host/tool_error.hpp"
 
 #include <lzma.h>
 
@@ -40,7 +40,7 @@ std::vector<uint8_t> compress_kernel(std::span<const uint8_t> kernel,
                                      const progress_callback& progress) {
     lzma_options_lzma options{};
     if (lzma_lzma_preset(&options, encoder_preset))
-        throw tool_error("liblzma: the compression preset is not supported");
+        throw host::tool_error("liblzma: the compression preset is not supported");
     options.lc = settings.literal.lc;
     options.lp = settings.literal.lp;
     options.pb = settings.literal.pb;
@@ -56,7 +56,7 @@ std::vector<uint8_t> compress_kernel(std::span<const uint8_t> kernel,
 
     encoder enc;
     if (const lzma_ret r = lzma_raw_encoder(&enc.strm, filters); r != LZMA_OK)
-        throw tool_error("liblzma: the LZMA1 encoder refuses lc " +
+        throw host::tool_error("liblzma: the LZMA1 encoder refuses lc " +
                          std::to_string(options.lc) + ", lp " + std::to_string(options.lp) +
                          ", pb " + std::to_string(options.pb) + ", dictionary size " +
                          std::to_string(options.dict_size) + ": " + lzma_error_text(r));
@@ -85,7 +85,7 @@ std::vector<uint8_t> compress_kernel(std::span<const uint8_t> kernel,
         r = lzma_code(&enc.strm, action);
         stream.resize(stream.size() - enc.strm.avail_out);
         if (r != LZMA_OK && r != LZMA_STREAM_END)
-            throw tool_error("liblzma: compression failed: " + lzma_error_text(r));
+            throw host::tool_error("liblzma: compression failed: " + lzma_error_text(r));
         if (progress) progress(enc.strm.total_in, kernel.size());
     }
     return stream;

@@ -2,7 +2,7 @@
 // the raw loader image taken from it.
 #pragma once
 
-#include "image/temp_dir.hpp"
+#include "host/file_io.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -30,13 +30,12 @@ struct image_layout {
 struct linked_image {
     std::vector<uint8_t> raw;          // link address to image end
     image_layout layout;
-    std::filesystem::path loader_elf;  // the linked loader with its symbols, in the temp dir
+    host::file_image loader_elf;       // the linked loader with its symbols
     std::string linker_messages;       // what ld printed on a successful link
 };
 
-// Links in `work` and checks that the result has the raw loader image's order: startup at the
+// Links, and checks that the result has the raw loader image's order: startup at the
 // link address, the stream as the last bytes. Throws tool_error.
-linked_image link_loader(const link_inputs& inputs, std::span<const uint8_t> stream,
-                         const temp_dir& work);
+linked_image link_loader(const link_inputs& inputs, std::span<const uint8_t> stream);
 
 }  // namespace mkimage

@@ -2,7 +2,7 @@
 // image ELF.
 #include "boot/memory_map.hpp"
 #include "image/elf_writer.hpp"
-#include "image/file_io.hpp"
+#include "host/file_io.hpp"
 #include "image/image_limits.hpp"
 #include "image/kernel_compressor.hpp"
 #include "image/loader_link.hpp"
@@ -10,14 +10,15 @@
 #include "image/progress.hpp"
 #include "image/stream_header.hpp"
 #include "image/summary.hpp"
-#include "image/temp_dir.hpp"
-#include "image/text.hpp"
-#include "image/tool_error.hpp"
+#include "host/atomic_output.hpp"
+#include "host/loader_header.hpp"
+#include "image/loader_verdict.hpp"
+#include "host/text.hpp"
+#include "host/tool_error.hpp"
 
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
-#include <memory>
 
 namespace mkimage {
 namespace {
@@ -29,13 +30,13 @@ void warn(const std::string& text) {
 }
 
 std::vector<uint8_t> compressed_kernel(const options& o, build_summary& summary) {
-    const auto kernel = read_file(*o.kernel, "kernel", memory_map::kernel_size_limit);
-    check_kernel_size(*o.kernel, kernel.size());
+    const auto kernel = host::read_file(*o.kernel, "kernel", memory_map::kernel_size_limit);
+    check_kernel(*o.kernel, kernel);
     summary.kernel = o.kernel;
     summary.kernel_size = kernel.size();
 
     const auto started = std::chrono::steady_clock::now();
-    terminal_progress progress("compressing " + quoted(*o.kernel));
+    terminal_progress progress("compressing " + host::quoted(*o.kernel));
     auto stream = compress_kernel(kernel, o.compression, [&](uint64_t done, uint64_t total) {
         progress.update(done, total);
     });
@@ -45,18 +46,37 @@ std::vector<uint8_t> compressed_kernel(const options& o, build_summary& summary)
 }
 
 std::vector<uint8_t> given_stream(const options& o, build_summary& summary) {
-    auto stream = read_file(*o.stream, "stream", memory_map::image_size_limit);
+    auto stream = host::read_file(*o.stream, "stream", memory_map::image_size_limit);
     // The stream alone may already be too large for an image.
     if (stream.size() > memory_map::image_size_limit)
-        throw tool_error("stream " + quoted(*o.stream) + ": more than " +
+        throw host::tool_error("stream " + host::quoted(*o.stream) + ": more than " +
                          std::to_string(memory_map::image_size_limit) +
                          " bytes, so the image that holds it would be above the image size "
                          "limit of " +
                          std::to_string(memory_map::image_size_limit) + " bytes");
     if (const auto objection = loader_objection(stream))
-        warn("stream " + quoted(*o.stream) + ": " + *objection);
+        warn("stream " + host::quoted(*o.stream) + ": " + *objection);
     summary.stream = o.stream;
     return stream;
+}
+
+void check_outputs(const options& o) {
+    std::vector<host::named_path> taken{
+        o.kernel ? host::named_path{"kernel", *o.kernel} : host::named_path{"stream", *o.stream},
+        {"loader object", o.loader_object},
+        {"linker script", o.linker_script}};
+    host::check_output({"output", o.output}, taken);
+    taken.push_back({"output", o.output});
+    if (o.loader_elf) host::check_output({"loader ELF", *o.loader_elf}, taken);
+}
+
+// Neither file is replaced before both are written.
+void write_outputs(const options& o, std::span<const uint8_t> boot_image,
+                   std::span<const uint8_t> loader_elf) {
+    host::atomic_output output({"output", o.output});
+    output.write(boot_image);
+    if (o.loader_elf) host::write_file({"loader ELF", *o.loader_elf}, loader_elf);
+    output.commit();
 }
 
 int build(const options& o) {
@@ -64,13 +84,9 @@ int build(const options& o) {
         check_literal_settings(o.compression.literal);
         check_dictionary_size(o.compression.dictionary_size);
     }
-    check_readable(o.loader_object, "loader object");
-    check_readable(o.linker_script, "linker script");
-
-    // Created first, so that an unwritable output is reported before the slow work.
-    atomic_output boot_image(o.output, "output");
-    std::unique_ptr<atomic_output> loader_elf_out;
-    if (o.loader_elf) loader_elf_out = std::make_unique<atomic_output>(*o.loader_elf, "loader ELF");
+    host::check_readable(o.loader_object, "loader object");
+    host::check_readable(o.linker_script, "linker script");
+    check_outputs(o);
 
     build_summary summary;
     const std::vector<uint8_t> stream =
@@ -78,29 +94,23 @@ int build(const options& o) {
     summary.stream_size = stream.size();
     summary.header = decode_stream_header(stream);
     const std::string input =
-        o.kernel ? "kernel " + quoted(*o.kernel) : "stream " + quoted(*o.stream);
+        o.kernel ? "kernel " + host::quoted(*o.kernel) : "stream " + host::quoted(*o.stream);
 
-    const temp_dir work;
     const linked_image linked =
-        link_loader({o.loader_object, o.linker_script, o.cross_prefix}, stream, work);
+        link_loader({o.loader_object, o.linker_script, o.cross_prefix}, stream);
     if (!linked.linker_messages.empty()) std::cerr << linked.linker_messages;
     check_image_size(input, linked.raw.size());
 
     std::optional<uint32_t> lc_plus_lp;
-    if (summary.header && summary.header->properties < properties_limit) {
-        const literal_settings l = split_properties(summary.header->properties);
-        lc_plus_lp = l.lc + l.lp;
+    if (const auto header = host::read_loader_header(stream)) {
+        summary.literal = {header->setup.lc, header->setup.lp, header->setup.pb};
+        lc_plus_lp = header->setup.lc + header->setup.lp;
     }
     summary.need = memory_needed(linked.layout, lc_plus_lp);
     if (o.ram) check_ram(summary.need, *o.ram);
 
     const std::vector<uint8_t> file = write_boot_elf(linked.raw);
-    boot_image.write(file);
-    if (loader_elf_out) {
-        loader_elf_out->write(read_file(linked.loader_elf, "linked loader", UINT32_MAX));
-        loader_elf_out->commit();
-    }
-    boot_image.commit();
+    write_outputs(o, file, linked.loader_elf.bytes);
 
     summary.image_size = static_cast<uint32_t>(linked.raw.size());
     summary.layout = linked.layout;
@@ -126,7 +136,7 @@ int main(int argc, char** argv) {
             return EXIT_SUCCESS;
         }
         return build(o);
-    } catch (const usage_error& e) {
+    } catch (const host::usage_error& e) {
         std::cerr << program << ": " << e.what() << "\nTry '" << program << " --help'.\n";
         return 2;
     } catch (const std::exception& e) {

@@ -1,56 +1,19 @@
 #include "image/options.hpp"
 
 #include "boot/memory_map.hpp"
-#include "image/text.hpp"
-#include "image/tool_error.hpp"
+#include "host/text.hpp"
+#include "host/tool_error.hpp"
 
-#include <charconv>
-#include <limits>
-
-#ifndef LUMARET_DEFAULT_LOADER_OBJECT
-#error "LUMARET_DEFAULT_LOADER_OBJECT must name the target build's loader.o"
-#endif
-#ifndef LUMARET_DEFAULT_LINKER_SCRIPT
-#error "LUMARET_DEFAULT_LINKER_SCRIPT must name image/loader.ld"
-#endif
+// The LUMARET_DEFAULT_* macros come from the build: its loader, link layout and toolchain.
 
 namespace mkimage {
-namespace {
-
-constexpr const char* default_cross_prefix = "mips-linux-gnu-";
-
-// Decimal, or hexadecimal with 0x.
-uint64_t parse_number(const std::string& option, const std::string& text, uint64_t max) {
-    std::string_view digits = text;
-    int base = 10;
-    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
-        digits.remove_prefix(2);
-        base = 16;
-    }
-    uint64_t value = 0;
-    const auto [end, ec] =
-        std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
-    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size())
-        throw usage_error(option + " '" + text +
-                          "': not a number (decimal, or hexadecimal with 0x)");
-    if (value > max)
-        throw usage_error(option + " '" + text + "': too large (at most " + std::to_string(max) +
-                          ")");
-    return value;
-}
-
-uint32_t parse_u32(const std::string& option, const std::string& text) {
-    return static_cast<uint32_t>(parse_number(option, text, std::numeric_limits<uint32_t>::max()));
-}
-
-}  // namespace
 
 options parse_options(const std::vector<std::string>& args,
                       const std::optional<std::string>& cross_compile_env) {
     options o;
     o.loader_object = LUMARET_DEFAULT_LOADER_OBJECT;
     o.linker_script = LUMARET_DEFAULT_LINKER_SCRIPT;
-    o.cross_prefix = cross_compile_env.value_or(default_cross_prefix);
+    o.cross_prefix = cross_compile_env.value_or(LUMARET_DEFAULT_CROSS_COMPILE);
 
     for (size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i];
@@ -61,7 +24,7 @@ options parse_options(const std::vector<std::string>& args,
         }
         auto value = [&]() -> std::string {
             if (inline_value) return *inline_value;
-            if (i + 1 >= args.size()) throw usage_error(name + ": needs a value");
+            if (i + 1 >= args.size()) throw host::usage_error(name + ": needs a value");
             return args[++i];
         };
 
@@ -82,30 +45,30 @@ options parse_options(const std::vector<std::string>& args,
         } else if (name == "--cross-compile") {
             o.cross_prefix = value();
         } else if (name == "--lc") {
-            o.compression.literal.lc = parse_u32(name, value());
+            o.compression.literal.lc = host::parse_u32(name, value());
             o.compression_options_given = true;
         } else if (name == "--lp") {
-            o.compression.literal.lp = parse_u32(name, value());
+            o.compression.literal.lp = host::parse_u32(name, value());
             o.compression_options_given = true;
         } else if (name == "--pb") {
-            o.compression.literal.pb = parse_u32(name, value());
+            o.compression.literal.pb = host::parse_u32(name, value());
             o.compression_options_given = true;
         } else if (name == "--dict-size") {
-            o.compression.dictionary_size = parse_u32(name, value());
+            o.compression.dictionary_size = host::parse_u32(name, value());
             o.compression_options_given = true;
         } else if (name == "--ram") {
-            o.ram = parse_number(name, value(), std::numeric_limits<uint64_t>::max());
+            o.ram = host::parse_u64(name, value());
         } else {
-            throw usage_error("unknown option '" + args[i] + "'");
+            throw host::usage_error("unknown option '" + args[i] + "'");
         }
     }
     if (o.help) return o;
 
     if (o.kernel.has_value() == o.stream.has_value())
-        throw usage_error("give exactly one of --kernel FILE and --stream FILE");
-    if (o.output.empty()) throw usage_error("--output FILE is required");
+        throw host::usage_error("give exactly one of --kernel FILE and --stream FILE");
+    if (o.output.empty()) throw host::usage_error("--output FILE is required");
     if (o.stream && o.compression_options_given)
-        throw usage_error(
+        throw host::usage_error(
             "--lc, --lp, --pb and --dict-size apply to --kernel only; a --stream "
             "is linked as it is");
     return o;
@@ -116,15 +79,15 @@ std::string help_text() {
        lumaret-mkimage --stream FILE --output FILE [options]
 
 Makes the boot image: compresses the kernel (a memory image run from its first byte at
-)" + hex32(memory_map::kernel_address) +
+)" + host::hex32(memory_map::kernel_address) +
                        R"() into an LZMA stream, links the loader with the stream at )" +
-                       hex32(memory_map::link_address) + R"(,
+                       host::hex32(memory_map::link_address) + R"(,
 and wraps the raw loader image as the ELF file that the boot firmware loads at )" +
-                       hex32(memory_map::load_address) + R"(.
+                       host::hex32(memory_map::load_address) + R"(.
 
 Input (exactly one):
   --kernel FILE          kernel to compress, 1 to )") +
-           std::to_string(memory_map::kernel_size_limit) + R"( bytes
+           std::to_string(memory_map::kernel_size_limit) + R"( bytes; not an ELF file
   --stream FILE          ready LZMA stream (13-byte header and coded data), linked as it
                          is; a stream the loader will not decode is linked with a warning
 Output:
@@ -142,7 +105,8 @@ Link:
   --loader-object FILE   the loader's objects as one relocatable object
                          (default )" LUMARET_DEFAULT_LOADER_OBJECT R"()
   --linker-script FILE   the link layout (default )" LUMARET_DEFAULT_LINKER_SCRIPT R"()
-  --cross-compile PREFIX cross toolchain prefix (default $CROSS_COMPILE, else mips-linux-gnu-)
+  --cross-compile PREFIX cross toolchain prefix
+                         (default $CROSS_COMPILE, else )" LUMARET_DEFAULT_CROSS_COMPILE R"()
   --help, -h             this text
 
 Numbers are decimal, or hexadecimal with 0x. Exit status 0 on success, 1 when an input or

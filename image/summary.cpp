@@ -1,7 +1,7 @@
 #include "image/summary.hpp"
 
 #include "boot/memory_map.hpp"
-#include "image/text.hpp"
+#include "host/text.hpp"
 
 #include <cstdio>
 #include <string>
@@ -17,10 +17,10 @@ void line(std::ostream& out, const char* label, const std::string& text) {
 
 std::string bytes(uint64_t n) { return std::to_string(n) + " bytes"; }
 
-std::string properties(const stream_header& h) {
-    std::string s = "properties " + hex(h.properties);
-    if (h.properties < properties_limit) {
-        const literal_settings l = split_properties(h.properties);
+std::string properties(const header_fields& h, const std::optional<literal_settings>& accepted) {
+    std::string s = "properties " + host::hex(h.properties);
+    if (accepted) {
+        const literal_settings& l = *accepted;
         s += " (lc " + std::to_string(l.lc) + ", lp " + std::to_string(l.lp) + ", pb " +
              std::to_string(l.pb) + ")";
     } else {
@@ -33,11 +33,11 @@ std::string properties(const stream_header& h) {
 }  // namespace
 
 void print_summary(std::ostream& out, const build_summary& s) {
-    if (s.kernel) line(out, "kernel", bytes(s.kernel_size) + " from " + quoted(*s.kernel));
+    if (s.kernel) line(out, "kernel", bytes(s.kernel_size) + " from " + host::quoted(*s.kernel));
 
     std::string stream = bytes(s.stream_size);
-    if (s.stream) stream += " from " + quoted(*s.stream) + ", linked as it is";
-    if (s.header) stream += "; " + properties(*s.header);
+    if (s.stream) stream += " from " + host::quoted(*s.stream) + ", linked as it is";
+    if (s.header) stream += "; " + properties(*s.header, s.literal);
     else stream += "; shorter than its header";
     if (s.kernel) stream += ", no end marker";
     line(out, "stream", stream);
@@ -47,23 +47,23 @@ void print_summary(std::ostream& out, const build_summary& s) {
         line(out, "compression time", buf);
     }
 
-    line(out, "image", bytes(s.image_size) + " (" + hex(s.image_size) + ")");
-    line(out, "stream start", hex32(s.layout.stream_start));
-    line(out, "image end", hex32(s.layout.image_end));
-    line(out, "static data start", hex32(s.layout.static_data_start));
-    line(out, "stack top", hex32(s.layout.stack_top));
+    line(out, "image", bytes(s.image_size) + " (" + host::hex(s.image_size) + ")");
+    line(out, "stream start", host::hex32(s.layout.stream_start));
+    line(out, "image end", host::hex32(s.layout.image_end));
+    line(out, "static data start", host::hex32(s.layout.static_data_start));
+    line(out, "stack top", host::hex32(s.layout.stack_top));
     if (s.need.table_bytes)
-        line(out, "probability_table", hex32(s.layout.probability_table) + " to " +
-                                           hex32(s.need.end) + " (" + bytes(*s.need.table_bytes) +
+        line(out, "probability_table", host::hex32(s.layout.probability_table) + " to " +
+                                           host::hex32(s.need.end) + " (" + bytes(*s.need.table_bytes) +
                                            ")");
     else
         line(out, "probability_table",
              s.header ? "none: the loader refuses the stream's properties"
                       : "none: the stream is shorter than its header");
-    line(out, "RAM needed", bytes(s.need.ram_bytes) + " (" + hex(s.need.ram_bytes) +
-                                ") from physical 0, up to " + hex32(s.need.end));
-    line(out, "boot image", quoted(s.output) + ", " + bytes(s.output_size));
-    if (s.loader_elf) line(out, "loader ELF", quoted(*s.loader_elf));
+    line(out, "RAM needed", bytes(s.need.ram_bytes) + " (" + host::hex(s.need.ram_bytes) +
+                                ") from physical 0, up to " + host::hex32(s.need.end));
+    line(out, "boot image", host::quoted(s.output) + ", " + bytes(s.output_size));
+    if (s.loader_elf) line(out, "loader ELF", host::quoted(*s.loader_elf));
 }
 
 }  // namespace mkimage

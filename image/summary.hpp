@@ -17,7 +17,8 @@ struct build_summary {
     std::optional<std::filesystem::path> stream;  // the stream linked as it is
     uint64_t kernel_size = 0;
     uint64_t stream_size = 0;
-    std::optional<stream_header> header;  // nullopt for a stream shorter than its header
+    std::optional<header_fields> header;  // nullopt for a stream shorter than its header
+    std::optional<literal_settings> literal;  // unless the loader refuses the properties
     std::optional<double> compression_seconds;
     uint32_t image_size = 0;
     image_layout layout{};

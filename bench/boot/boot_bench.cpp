@@ -2,10 +2,10 @@
 // sample kernel with its body of real machine code (from the entry to the kernel jump, and for
 // lzma_decode alone), and the loader's size in code and string bytes.
 #include "board/board.hpp"
-#include "image/byte_order.hpp"
-#include "image/process.hpp"
-#include "image/temp_dir.hpp"
-#include "tests/image/elf_reader.hpp"
+#include "host/byte_order.hpp"
+#include "host/process.hpp"
+#include "host/temp_dir.hpp"
+#include "host/elf_file.hpp"
 
 #include <cstdio>
 #include <filesystem>
@@ -16,26 +16,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-uint32_t symbol(const image_test::elf_file& elf, const std::string& name) {
-    const auto value = elf.symbol_value(name);
-    if (!value) throw std::runtime_error("the linked loader has no symbol " + name);
-    return *value;
+uint32_t symbol(const host::file_image& elf, const std::string& name) {
+    const auto symbols = host::read_symbols(elf);
+    if (!symbols.contains(name)) throw std::runtime_error("the linked loader has no symbol " + name);
+    return symbols.at(name);
 }
 
 // The address right behind run_loader's call of lzma_decode (past the delay slot): where
 // lzma_decode returns to.
-uint32_t lzma_decode_return(const image_test::elf_file& elf) {
-    const uint32_t run_loader = symbol(elf, "run_loader");
-    const uint32_t lzma_decode = symbol(elf, "lzma_decode");
-    const uint32_t jal = 0x0C000000u | ((lzma_decode >> 2) & 0x03FFFFFFu);
-    for (size_t i = 0; i < elf.sections.size(); ++i) {
-        if (elf.section_name(i) != ".text") continue;
-        const image_test::section_header& text = elf.sections[i];
-        const auto bytes = elf.section_bytes(i);
-        for (uint32_t pc = run_loader; pc + 4 <= text.addr + text.size; pc += 4) {
-            const size_t at = pc - text.addr;
-            if (mkimage::load_be32(bytes, at) == jal) return pc + 8;
-        }
+uint32_t lzma_decode_return(const host::file_image& image, const host::file_image& loader) {
+    const uint32_t jal = 0x0C000000u | ((symbol(loader, "lzma_decode") >> 2) & 0x03FFFFFFu);
+    const auto code = host::read_executable(image).segments.at(0).bytes;
+    const uint32_t link = symbol(loader, "startup");
+    const uint32_t code_end = symbol(loader, "strings_start");
+    for (uint32_t pc = symbol(loader, "run_loader"); pc < code_end; pc += 4) {
+        if (host::load_be32(code, pc - link) == jal) return pc + 8;
     }
     throw std::runtime_error("no call of lzma_decode found in run_loader");
 }
@@ -45,19 +40,19 @@ uint32_t lzma_decode_return(const image_test::elf_file& elf) {
 int main(int argc, char** argv) try {
     const fs::path kernel = argc > 1 ? fs::path(argv[1])
                                      : fs::path(LUMARET_TARGET_DIR) / "samples/sample-kernel-full.bin";
-    const mkimage::temp_dir dir;
+    const host::temp_dir dir;
     const fs::path boot_path = dir / "boot.elf";
     const fs::path loader_path = dir / "loader.elf";
     std::printf("kernel                      %s\n", kernel.c_str());
-    mkimage::run_checked({LUMARET_MKIMAGE, "--kernel", kernel.string(), "--output",
+    host::run_checked({LUMARET_MKIMAGE, "--kernel", kernel.string(), "--output",
                           boot_path.string(), "--loader-elf", loader_path.string()});
-    const image_test::elf_file loader = image_test::read_elf(loader_path);
+    const host::file_image loader = host::read_file_image(loader_path, "linked loader");
 
     board::options o;
-    o.image = board::read_file(boot_path);
-    o.symbols = board::read_file(loader_path);
+    o.image = host::read_file_image(boot_path, "boot image");
+    o.symbols = loader;
     o.count_instructions = true;
-    o.count_marks = {symbol(loader, "lzma_decode"), lzma_decode_return(loader)};
+    o.count_marks = {symbol(loader, "lzma_decode"), lzma_decode_return(o.image, loader)};
     const board::result r = board::run(o);
     if (r.end != board::end_kind::kernel_entered)
         throw std::runtime_error(std::string("the boot ended: ") + board::to_string(r.end));

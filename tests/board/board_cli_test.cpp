@@ -100,7 +100,7 @@ TEST_F(BoardCli, BadInputAndUsageExitTwo) {
         EXPECT_NE(o.err.find("lumaret-board: "), std::string::npos);
     }
     const auto o = run({(dir_ / "missing.elf").string()});
-    EXPECT_NE(o.err.find("missing.elf: no such file"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("missing.elf': cannot open: No such file"), std::string::npos) << o.err;
 }
 
 TEST_F(BoardCli, HelpDescribesTheOptions) {

@@ -1,4 +1,4 @@
-// Bad input: every problem ends in an input_error that names the file and the problem.
+// Bad input: every problem ends in a tool_error that names the file and the problem.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -26,7 +26,7 @@ struct bad_input {
 std::string failure_of(const board::options& o) {
     try {
         board::run(o);
-    } catch (const board::input_error& e) {
+    } catch (const host::tool_error& e) {
         return e.what();
     }
     return "no error";
@@ -63,15 +63,6 @@ INSTANTIATE_TEST_SUITE_P(
         bad_input{"SegmentNotInKseg0", [](auto& b) { put32(b, 52 + 8, 0xA0060000u); }, "is not a KSEG0 address"},
         bad_input{"EntryOutsideSegments", [](auto& b) { put32(b, 24, 0x80070000u); }, "lies outside every segment"}),
     [](const auto& info) { return info.param.name; });
-
-TEST(BoardBadInput, MissingFileIsNamed) {
-    try {
-        board::read_file("/nonexistent/boot.elf");
-        FAIL() << "no error";
-    } catch (const board::input_error& e) {
-        EXPECT_STREQ(e.what(), "/nonexistent/boot.elf: no such file");
-    }
-}
 
 TEST(BoardBadInput, SymbolsWithoutALoaderSymbolAreRefused) {
     auto o = boot("console");

@@ -164,7 +164,7 @@ TEST_F(BoardLoader, WritesOutsideTheRegionsAreReportedWithAddressAndPc) {
 
 TEST_F(BoardLoader, KernelBytesAreComparedAtTheJump) {
     auto o = loader();
-    o.expected_kernel = board::file_image{"kernel", {0x10, 0x00, 0xFF, 0xFF, 0, 0, 0, 0}};
+    o.expected_kernel = host::file_image{"kernel", {0x10, 0x00, 0xFF, 0xFF, 0, 0, 0, 0}};
     auto r = board::run(o);
     ASSERT_TRUE(r.kernel_compare);
     EXPECT_TRUE(r.kernel_compare->matches);

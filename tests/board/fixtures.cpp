@@ -4,7 +4,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "board/elf_file.hpp"
+#include "host/elf_file.hpp"
 
 namespace board_test {
 
@@ -62,18 +62,18 @@ std::vector<std::uint8_t> make_elf(std::uint32_t entry, const std::vector<segmen
     return f;
 }
 
-board::file_image program_image(const std::string& name, std::uint32_t at) {
+host::file_image program_image(const std::string& name, std::uint32_t at) {
     const auto bytes = read_bytes(target_path("tests/board/" + name + ".bin"));
     return {name + ".boot.elf", make_elf(at, {{at, bytes}})};
 }
 
-board::file_image program_symbols(const std::string& name) {
+host::file_image program_symbols(const std::string& name) {
     const auto path = target_path("tests/board/" + name + ".elf");
     return {path.string(), read_bytes(path)};
 }
 
 std::uint32_t symbol(const std::string& program, const std::string& name) {
-    const auto symbols = board::read_symbols(program_symbols(program));
+    const auto symbols = host::read_symbols(program_symbols(program));
     const auto it = symbols.find(name);
     if (it == symbols.end()) throw std::runtime_error(program + ": no symbol " + name);
     return it->second;

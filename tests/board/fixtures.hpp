@@ -26,8 +26,8 @@ struct segment {
 std::vector<std::uint8_t> make_elf(std::uint32_t entry, const std::vector<segment>& segments);
 
 // A test program (tests/board/NAME.bin) wrapped as a boot image with one segment at `at`.
-board::file_image program_image(const std::string& name, std::uint32_t at = load_address);
-board::file_image program_symbols(const std::string& name);  // NAME.elf
+host::file_image program_image(const std::string& name, std::uint32_t at = load_address);
+host::file_image program_symbols(const std::string& name);  // NAME.elf
 std::uint32_t symbol(const std::string& program, const std::string& name);
 
 // Options that boot the program, with a small RAM that still holds the link region.

@@ -38,8 +38,8 @@ boot_image link(image_test::scratch& dir, const std::vector<std::string>& input)
     const image_test::run_result run = dir.run_mkimage(args);
     if (run.exit_status != 0) throw std::runtime_error("lumaret-mkimage failed: " + run.err);
     boot_image image;
-    image.boot = board::read_file(boot_path);
-    image.loader = board::read_file(loader_path);
+    image.boot = host::read_file_image(boot_path, "boot image");
+    image.loader = host::read_file_image(loader_path, "linked loader");
     image.loader_elf = image_test::parse_elf(image.loader.bytes);
     return image;
 }
@@ -68,7 +68,7 @@ board::options boot_options(const boot_image& image) {
     board::options o;
     o.image = image.boot;
     o.symbols = image.loader;
-    if (!image.kernel.empty()) o.expected_kernel = board::file_image{"kernel", image.kernel};
+    if (!image.kernel.empty()) o.expected_kernel = host::file_image{"kernel", image.kernel};
     return o;
 }
 

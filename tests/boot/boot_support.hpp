@@ -16,8 +16,8 @@ namespace boot_test {
 // A boot image and the linked loader it was made with.
 struct boot_image {
     std::vector<uint8_t> kernel;   // the kernel file (empty for an image made from a stream)
-    board::file_image boot;        // the boot image ELF
-    board::file_image loader;      // the linked loader ELF with its symbols
+    host::file_image boot;        // the boot image ELF
+    host::file_image loader;      // the linked loader ELF with its symbols
     image_test::elf_file loader_elf;
 
     uint32_t symbol(const std::string& name) const;

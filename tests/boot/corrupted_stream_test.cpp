@@ -53,7 +53,7 @@ TEST(CorruptedStream, EveryFlippedImageStartsTheKernelOrStopsWithTheDataError) {
         const host_outcome expected = decode_on_host(
             std::span<const uint8_t>(elf).subspan(stream_offset, stream_size));
         if (expected.result == decode_result::success)
-            o.expected_kernel = board::file_image{"host-decoded kernel", expected.output};
+            o.expected_kernel = host::file_image{"host-decoded kernel", expected.output};
         else
             o.expected_kernel.reset();
 

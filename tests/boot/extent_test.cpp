@@ -30,7 +30,7 @@ TEST_P(Extent, TreatsTheLinesOfTheHeaderSize) {
         write_stream({.lc = 1, .lp = 2, .pb = 2, .unpacked_size = c.header_size}, packets);
 
     board::options o = boot_options(image_from_stream(s.bytes));
-    o.expected_kernel = board::file_image{"kernel", s.decoded};
+    o.expected_kernel = host::file_image{"kernel", s.decoded};
     const board::result r = board::run(o);
     ASSERT_EQ(r.end, board::end_kind::kernel_entered) << board::to_string(r.end);
     EXPECT_EQ(r.console, good_console());

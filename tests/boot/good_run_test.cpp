@@ -201,7 +201,7 @@ TEST(ImageSize, CopyEndsAtTheStaticDataStartForEveryKindOfSize) {
         const boot_image image = image_from_stream(padded);
         ASSERT_EQ(image.image_size() % 32u, residue);
         board::options o = boot_options(image);
-        o.expected_kernel = board::file_image{"kernel", reference.kernel};
+        o.expected_kernel = host::file_image{"kernel", reference.kernel};
         const board::result r = board::run(o);
         ASSERT_EQ(r.end, board::end_kind::kernel_entered) << "residue " << residue;
         EXPECT_TRUE(r.kernel_compare && r.kernel_compare->matches);

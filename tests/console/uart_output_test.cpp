@@ -140,7 +140,7 @@ TEST_F(uart_test, count_of_zero_or_less_sends_and_reads_nothing) {
 }
 
 TEST_F(uart_test, context_is_ignored) {
-    const std::string text = "x\n\0y";
+    const std::string text("x\n\0y", 4);
     console_write(0, text.data(), 4);
     const std::vector<event> with_zero = fake_uart::events();
     ASSERT_FALSE(with_zero.empty());

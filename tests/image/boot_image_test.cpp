@@ -40,8 +40,6 @@ class BootImage : public testing::TestWithParam<std::tuple<loader_kind, size_kin
 protected:
     void SetUp() override {
         const auto [loader, kind] = GetParam();
-        if (loader == loader_kind::real && !has_startup(real_loader()))
-            GTEST_SKIP() << real_loader() << " has no startup yet";
         image = build_image_of_kind(dir, loader_path(loader), kind, 7);
     }
 
@@ -272,8 +270,6 @@ INSTANTIATE_TEST_SUITE_P(
 class StreamStart : public testing::TestWithParam<loader_kind> {};
 
 TEST_P(StreamStart, StaysWhenTheKernelChanges) {
-    if (GetParam() == loader_kind::real && !has_startup(real_loader()))
-        GTEST_SKIP() << real_loader() << " has no startup yet";
     scratch dir;
     const auto loader = loader_path(GetParam());
     const built_image a = build_image(dir, loader, 2000, 1, "a");

@@ -1,12 +1,11 @@
-// The boot image file's offsets for a given image size, against a worked example and the
-// padding rules around the segment.
+// The boot image file's offsets for a given image size, and the padding around the segment.
 #include "image/elf_writer.hpp"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(BootElfLayout, FiveMegabyteImageHasTheOffsetsOfTheWorkedExample) {
+TEST(BootElfLayout, TablesFollowAFiveMegabyteSegmentInOrder) {
     const mkimage::boot_elf_layout l = mkimage::boot_elf_layout_for(5008171);
     EXPECT_EQ(l.segment_offset, 0x1000u);
     EXPECT_EQ(l.symtab_offset, 0x4C7B2Cu);

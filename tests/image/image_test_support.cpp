@@ -1,7 +1,7 @@
 #include "tests/image/image_test_support.hpp"
 
-#include "image/process.hpp"
-#include "image/tool_error.hpp"
+#include "host/process.hpp"
+#include "host/tool_error.hpp"
 #include "tests/image/elf_reader.hpp"
 
 #include <gtest/gtest.h>
@@ -18,22 +18,11 @@ namespace image_test {
 
 namespace fs = std::filesystem;
 
-fs::path fixture_loader() { return fs::path(LUMARET_TARGET_DIR) / "tests/image/fixture_loader.o"; }
-fs::path misplaced_startup_loader() {
-    return fs::path(LUMARET_TARGET_DIR) / "tests/image/fixture_misplaced_startup.o";
+fs::path fixture(const std::string& object) {
+    return (fs::path(LUMARET_TARGET_DIR) / "tests/image" / object).replace_extension(".S.o");
 }
-fs::path library_call_loader() {
-    return fs::path(LUMARET_TARGET_DIR) / "tests/image/fixture_library_call.o";
-}
-fs::path no_startup_loader() {
-    return fs::path(LUMARET_TARGET_DIR) / "tests/image/fixture_no_startup.o";
-}
+fs::path fixture_loader() { return fixture("fixture_loader.o"); }
 fs::path real_loader() { return fs::path(LUMARET_TARGET_DIR) / "loader.o"; }
-
-bool has_startup(const fs::path& relocatable_object) {
-    if (!fs::exists(relocatable_object)) return false;
-    return read_elf(relocatable_object).symbol_value("startup").has_value();
-}
 
 std::string cross_prefix() {
     const char* env = std::getenv("CROSS_COMPILE");
@@ -68,7 +57,7 @@ std::vector<uint8_t> test_kernel(size_t size, uint32_t seed) {
 }
 
 run_result run(const std::vector<std::string>& argv) {
-    const mkimage::process_result r = mkimage::run_process(argv);
+    const host::process_result r = host::run_process(argv);
     return {r.exit_status, r.out, r.err};
 }
 
@@ -106,7 +95,7 @@ std::vector<std::string> scratch::entries() const {
 run_result readelf_all(const fs::path& elf) {
     try {
         return run({cross_prefix() + "readelf", "-a", "-W", elf.string()});
-    } catch (const mkimage::tool_error&) {
+    } catch (const host::tool_error&) {
         return run({"/usr/bin/readelf", "-a", "-W", elf.string()});
     }
 }

@@ -10,15 +10,11 @@
 
 namespace image_test {
 
-// The loader objects the tests link: the fixture always, the real loader once it has startup.
+// The loader objects the tests link: NAME.o assembled from tests/image/NAME.S, the fixture that
+// stands in for a good loader, and the real loader.
+std::filesystem::path fixture(const std::string& object);
 std::filesystem::path fixture_loader();
-// Objects the builder must refuse: startup not first, and no startup at all.
-std::filesystem::path misplaced_startup_loader();
-std::filesystem::path no_startup_loader();
-// An object that calls memcpy, which the link must not find.
-std::filesystem::path library_call_loader();
 std::filesystem::path real_loader();
-bool has_startup(const std::filesystem::path& relocatable_object);
 
 std::string cross_prefix();
 

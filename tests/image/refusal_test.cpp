@@ -3,6 +3,7 @@
 #include "tests/image/built_image.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -27,12 +28,14 @@ const refusal_case refusal_cases[] = {
      {"kernel '", "empty.bin': the file is empty; a kernel holds at least 1 byte"}},
     {"KernelOneByteAboveLimit", true, {"--kernel", "@big.bin"}, 1,
      {"big.bin': more than 24772608 bytes (0x17A0000)", "link address 0x81800000"}},
+    {"KernelIsAnElfFile", true, {"--kernel", "@fixture_loader.o"}, 1,
+     {"fixture_loader.S.o': is an ELF file", "objcopy -O binary"}},
     // Image size.
     {"StreamAboveImageLimit", false,
-     {"--stream", "@big.bin", "--output", "@out.elf", "--loader-object", "@fixture"}, 1,
+     {"--stream", "@big.bin", "--output", "@out.elf", "--loader-object", "@fixture_loader.o"}, 1,
      {"stream '", "big.bin': more than 24772608 bytes", "image size limit of 24772608 bytes"}},
     {"StreamMakesImageAboveLimit", false,
-     {"--stream", "@limit.bin", "--output", "@out.elf", "--loader-object", "@fixture"}, 1,
+     {"--stream", "@limit.bin", "--output", "@out.elf", "--loader-object", "@fixture_loader.o"}, 1,
      {"image from stream '", "limit.bin': ", " bytes, above the limit of 24772608 bytes"}},
     // Compression settings.
     {"LcAbove8", true, {"--lc", "9"}, 1, {"--lc 9: outside 0 to 8"}},
@@ -50,7 +53,7 @@ const refusal_case refusal_cases[] = {
      {"kernel '", "missing.bin': cannot open: No such file or directory"}},
     {"KernelIsADirectory", true, {"--kernel", "@dir"}, 1, {"kernel '", "dir': is a directory"}},
     {"StreamMissing", false,
-     {"--stream", "@missing.bin", "--output", "@out.elf", "--loader-object", "@fixture"}, 1,
+     {"--stream", "@missing.bin", "--output", "@out.elf", "--loader-object", "@fixture_loader.o"}, 1,
      {"stream '", "missing.bin': cannot open: No such file or directory"}},
     {"LoaderObjectMissing", true, {"--loader-object", "@missing.o"}, 1,
      {"loader object '", "missing.o': cannot open: No such file or directory"}},
@@ -62,17 +65,30 @@ const refusal_case refusal_cases[] = {
     {"OutputIsADirectory", true, {"--output", "@dir"}, 1, {"output '", "dir': is a directory"}},
     {"LoaderElfUnwritable", true, {"--loader-elf", "@nowhere/loader.elf"}, 1,
      {"loader ELF '", "nowhere/loader.elf': cannot create"}},
+    {"OutputIsAFifo", true, {"--output", "@fifo"}, 1, {"fifo': is not a regular file"}},
+    // Outputs that would replace another file of the command line.
+    {"OutputIsTheKernel", true, {"--output", "@dir/../kernel.bin"}, 1,
+     {"output '", "is the same file as kernel '"}},
+    {"OutputIsASymbolicLinkToTheKernel", true, {"--output", "@soft"}, 1, {"same file as kernel"}},
+    {"OutputIsAHardLinkToTheKernel", true, {"--output", "@hard"}, 1, {"same file as kernel"}},
+    {"OutputIsTheLoaderObject", true, {"--loader-object", "@garbage.o", "--output", "@garbage.o"},
+     1, {"same file as loader object"}},
+    {"LoaderElfIsTheKernel", true, {"--loader-elf", "@kernel.bin"}, 1, {"same file as kernel"}},
+    {"LoaderElfIsTheOutput", true, {"--loader-elf", "@./out.elf"}, 1, {"same file as output"}},
+    {"LoaderElfLinksToTheOutput", true, {"--loader-elf", "@dangling"}, 1, {"same file as output"}},
     // External programs and the link.
     {"CrossToolsMissing", true, {"--cross-compile", "/nonexistent/mips-"}, 1,
      {"cannot run '/nonexistent/mips-objcopy': No such file or directory"}},
     {"LoaderObjectNotAnObject", true, {"--loader-object", "@garbage.o"}, 1,
      {"ld' failed with exit status 1; it said:", "garbage.o"}},
-    {"StartupNotFirst", true, {"--loader-object", "@misplaced"}, 1,
+    {"StartupNotFirst", true, {"--loader-object", "@fixture_misplaced_startup.o"}, 1,
      {"loader object '", "'startup' does not lie at the link address 0x81800000"}},
-    {"LoaderObjectWithoutStartup", true, {"--loader-object", "@no-startup"}, 1,
-     {"loader object '", "fixture_no_startup.o': defines no 'startup'"}},
-    {"LibraryCallLeftUndefined", true, {"--loader-object", "@library-call"}, 1,
+    {"LoaderObjectWithoutStartup", true, {"--loader-object", "@fixture_no_startup.o"}, 1,
+     {"loader object '", "fixture_no_startup.S.o': defines no 'startup'"}},
+    {"LibraryCallLeftUndefined", true, {"--loader-object", "@fixture_library_call.o"}, 1,
      {"ld' failed with exit status 1; it said:", "undefined reference to `memcpy'"}},
+    {"LoaderWithData", true, {"--loader-object", "@fixture_data.o"}, 1, {"no .data or .bss"}},
+    {"LoaderWithBss", true, {"--loader-object", "@fixture_bss.o"}, 1, {"no .data or .bss"}},
     // The command line.
     {"BothInputs", true, {"--stream", "@kernel.bin"}, 2,
      {"give exactly one of --kernel FILE and --stream FILE", "--help"}},
@@ -95,14 +111,15 @@ protected:
         make_sized_file(dir / "limit.bin", kernel_limit);
         std::ofstream(dir / "garbage.o") << "this is no object file\n";
         std::filesystem::create_directory(dir / "dir");
+        ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+        std::filesystem::create_symlink("kernel.bin", dir / "soft");
+        std::filesystem::create_symlink("out.elf", dir / "dangling");
+        std::filesystem::create_hard_link(dir / "kernel.bin", dir / "hard");
         inputs = dir.entries();
     }
 
     std::string resolve(const std::string& arg) const {
-        if (arg == "@fixture") return fixture_loader().string();
-        if (arg == "@misplaced") return misplaced_startup_loader().string();
-        if (arg == "@no-startup") return no_startup_loader().string();
-        if (arg == "@library-call") return library_call_loader().string();
+        if (arg.starts_with("@fixture")) return fixture(arg.substr(1)).string();
         if (arg.starts_with("@")) return (dir / arg.substr(1)).string();
         return arg;
     }
@@ -115,7 +132,7 @@ TEST_P(Refusal, NamesInputAndLimitAndLeavesNoOutput) {
     const refusal_case& c = GetParam();
     std::vector<std::string> args;
     if (c.base)
-        args = {"--kernel", "@kernel.bin", "--output", "@out.elf", "--loader-object", "@fixture"};
+        args = {"--kernel", "@kernel.bin", "--output", "@out.elf", "--loader-object", "@fixture_loader.o"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     for (auto& a : args) a = resolve(a);
 
@@ -125,6 +142,7 @@ TEST_P(Refusal, NamesInputAndLimitAndLeavesNoOutput) {
         EXPECT_NE(r.err.find(part), std::string::npos) << "missing '" << part << "' in:\n" << r.err;
     EXPECT_EQ(r.out, "") << "no summary for a refused image";
     EXPECT_EQ(dir.entries(), inputs) << "an output or temporary file was left behind";
+    EXPECT_TRUE(read_bytes(dir / "kernel.bin") == test_kernel(3000, 5));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Refusal, testing::ValuesIn(refusal_cases),

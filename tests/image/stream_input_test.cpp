@@ -24,29 +24,26 @@ struct stream_case {
 
 void PrintTo(const stream_case& c, std::ostream* os) { *os << c.name; }
 
+constexpr const char* bad_properties = "halt with \"Incorrect LZMA stream properties!\"";
+constexpr const char* bad_size = "halt with \"Incorrect kernel size!\"";
+constexpr const char* data_error = "halt with \"data error!\"";
+
+// Coded data of zeros decodes to zeros, for as long as it lasts.
 const stream_case stream_cases[] = {
-    {"Properties225", stream_bytes(225, 100, 40),
-     "properties byte 225 is 225 or more: the loader will refuse the stream properties"},
-    {"Properties255", stream_bytes(255, 100, 40),
-     "properties byte 255 is 225 or more: the loader will refuse the stream properties"},
-    {"UnpackedSize0", stream_bytes(0x6D, 0, 40),
-     "unpacked size 0 (the low 32 bits of the header's size) is not within 1 to 24772608: the "
-     "loader will refuse the size"},
-    {"UnpackedSizeAboveKernelLimit", stream_bytes(0x6D, 24772609, 40),
-     "unpacked size 24772609 (the low 32 bits of the header's size) is not within 1 to 24772608: "
-     "the loader will refuse the size"},
-    {"Empty", {}, "the stream is 0 bytes, shorter than its 13-byte header: the loader will stop with a data error"},
-    {"TwelveBytes", stream_bytes(0x6D, 100, 12),
-     "the stream is 12 bytes, shorter than its 13-byte header: the loader will stop with a data error"},
-    {"ThirteenBytes", stream_bytes(0x6D, 100, 13),
-     "the stream is 13 bytes, shorter than 18 (header and the range decoder's first 5 bytes): the "
-     "loader will stop with a data error"},
-    {"SeventeenBytes", stream_bytes(0x6D, 100, 17), "the stream is 17 bytes, shorter than 18"},
-    {"EighteenBytes", stream_bytes(0x6D, 100, 18), nullptr},
-    {"Properties224", stream_bytes(224, 100, 40), nullptr},
-    {"UnpackedSizeAtKernelLimit", stream_bytes(0x6D, 24772608, 40), nullptr},
+    {"Properties225", stream_bytes(225, 10, 40), bad_properties},
+    {"Properties255", stream_bytes(255, 10, 40), bad_properties},
+    {"Empty", {}, bad_properties},
+    {"TwelveBytes", stream_bytes(0x6D, 10, 12), bad_properties},
+    {"UnpackedSize0", stream_bytes(0x6D, 0, 40), bad_size},
+    {"UnpackedSizeAboveKernelLimit", stream_bytes(0x6D, 24772609, 40), bad_size},
+    {"ThirteenBytes", stream_bytes(0x6D, 10, 13), data_error},
+    {"SeventeenBytes", stream_bytes(0x6D, 10, 17), data_error},
+    {"CutInTheMiddle", stream_bytes(0x6D, 5000, 40), data_error},
+    {"Whole", stream_bytes(0x6D, 5000, 1000), nullptr},
+    {"Properties224", stream_bytes(224, 10, 40), nullptr},
+    {"UnpackedSizeAtKernelLimit", stream_bytes(0x6D, 24772608, 1'000'000), nullptr},
     // The loader reads only the size's low half.
-    {"HighHalfOfSizeSet", stream_bytes(0x6D, (uint64_t{1} << 32) | 100, 40), nullptr},
+    {"HighHalfOfSizeSet", stream_bytes(0x6D, (uint64_t{1} << 32) | 10, 40), nullptr},
 };
 
 class StreamInput : public testing::TestWithParam<stream_case> {};
@@ -62,12 +59,12 @@ TEST_P(StreamInput, IsLinkedAsItIsWithTheLoadersVerdict) {
                                           "--loader-elf", loader_elf.string(), "--loader-object",
                                           fixture_loader().string()});
     ASSERT_EQ(r.exit_status, 0) << r.err;
-    if (c.warning)
-        EXPECT_NE(r.err.find(std::string("warning: stream '") + stream.string() + "': " + c.warning),
-                  std::string::npos)
-            << r.err;
-    else
+    if (c.warning) {
+        EXPECT_NE(r.err.find("warning: stream '" + stream.string() + "': "), std::string::npos);
+        EXPECT_NE(r.err.find(c.warning), std::string::npos) << r.err;
+    } else {
         EXPECT_EQ(r.err, "");
+    }
 
     // The stream's bytes are the image's last bytes, from the stream start.
     const elf_file boot = read_elf(out);

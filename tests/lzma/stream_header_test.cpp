@@ -108,7 +108,7 @@ TEST_F(StreamHeader, AnyDictionarySizeIsAccepted) {
     }
 }
 
-TEST_F(StreamHeader, ThisImagesHeaderLeavesTheCodedDataBehindIt) {
+TEST_F(StreamHeader, LeavesTheCursorAtTheCodedDataOfALongStream) {
     constexpr uint32_t stream_length = 5002527;
     std::vector<uint8_t> bytes(stream_length, 0);
     const std::vector<uint8_t> h =

@@ -3,7 +3,9 @@
 
 #include <filesystem>
 
-namespace mkimage {
+#include "host/deferred_signals.hpp"
+
+namespace host {
 
 class temp_dir {
 public:
@@ -18,7 +20,8 @@ public:
     }
 
 private:
-    std::filesystem::path path_;
+    deferred_signals signals_;
+    std::filesystem::path path_;  // absolute, so that no program takes it for an option
 };
 
-}  // namespace mkimage
+}  // namespace host

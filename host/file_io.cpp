@@ -1,7 +1,7 @@
-#include "image/file_io.hpp"
+#include "host/file_io.hpp"
 
-#include "image/text.hpp"
-#include "image/tool_error.hpp"
+#include "host/text.hpp"
+#include "host/tool_error.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace mkimage {
+namespace host {
 namespace {
 
 std::string errno_text() { return std::strerror(errno); }
@@ -63,46 +63,4 @@ void check_readable(const std::filesystem::path& path, const std::string& what) 
     const fd_guard file{open_for_reading(path, what)};
 }
 
-atomic_output::atomic_output(std::filesystem::path path, std::string what)
-    : path_(std::move(path)), what_(std::move(what)) {
-    if (std::error_code ec; std::filesystem::is_directory(path_, ec))
-        throw tool_error(what_ + " " + quoted(path_) + ": is a directory");
-    std::string name = path_.string() + ".tmp-XXXXXX";
-    fd_ = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd_ < 0)
-        throw tool_error(what_ + " " + quoted(path_) + ": cannot create: " + errno_text());
-    temporary_ = name;
-    // mkostemp makes the file private; give it the mode a new file would get.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd_, 0666 & ~mask);
-}
-
-atomic_output::~atomic_output() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!temporary_.empty()) ::unlink(temporary_.c_str());
-}
-
-void atomic_output::write(std::span<const uint8_t> bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw tool_error(what_ + " " + quoted(path_) + ": cannot write: " + errno_text());
-        }
-        bytes = bytes.subspan(static_cast<size_t>(n));
-    }
-}
-
-void atomic_output::commit() {
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0)
-        throw tool_error(what_ + " " + quoted(path_) + ": cannot write: " + errno_text());
-    if (::rename(temporary_.c_str(), path_.c_str()) != 0)
-        throw tool_error(what_ + " " + quoted(path_) + ": cannot rename " +
-                         quoted(temporary_) + " into place: " + errno_text());
-    temporary_.clear();
-}
-
-}  // namespace mkimage
+}  // namespace host

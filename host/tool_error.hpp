@@ -1,11 +1,11 @@
-// The one error type of the image builder: a message that names the file or option at fault
-// and says what is wrong. main() prints it and exits non-zero.
+// The error type of the host tools: a message that names the file or option at fault and says
+// what is wrong. main() prints it and exits non-zero.
 #pragma once
 
 #include <stdexcept>
 #include <string>
 
-namespace mkimage {
+namespace host {
 
 class tool_error : public std::runtime_error {
 public:
@@ -18,4 +18,4 @@ public:
     using tool_error::tool_error;
 };
 
-}  // namespace mkimage
+}  // namespace host

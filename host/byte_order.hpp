@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-namespace mkimage {
+namespace host {
 
 inline void store_be16(std::span<uint8_t> out, size_t at, uint16_t v) {
     out[at] = static_cast<uint8_t>(v >> 8);
@@ -46,4 +46,4 @@ inline uint64_t load_le64(std::span<const uint8_t> in, size_t at) {
     return v;
 }
 
-}  // namespace mkimage
+}  // namespace host

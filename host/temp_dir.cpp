@@ -1,6 +1,6 @@
-#include "image/temp_dir.hpp"
+#include "host/temp_dir.hpp"
 
-#include "image/tool_error.hpp"
+#include "host/tool_error.hpp"
 
 #include <stdlib.h>
 
@@ -9,13 +9,13 @@
 #include <string>
 #include <system_error>
 
-namespace mkimage {
+namespace host {
 
 temp_dir::temp_dir() {
     std::error_code ec;
     std::filesystem::path base = std::filesystem::temp_directory_path(ec);
     if (ec) base = "/tmp";
-    std::string name = (base / "lumaret-mkimage-XXXXXX").string();
+    std::string name = std::filesystem::absolute(base / "lumaret-XXXXXX").string();
     if (::mkdtemp(name.data()) == nullptr)
         throw tool_error("cannot create a temporary directory in '" + base.string() +
                          "': " + std::strerror(errno));
@@ -27,4 +27,4 @@ temp_dir::~temp_dir() {
     std::filesystem::remove_all(path_, ec);
 }
 
-}  // namespace mkimage
+}  // namespace host

@@ -1,6 +1,7 @@
-#include "image/process.hpp"
+#include "host/process.hpp"
 
-#include "image/tool_error.hpp"
+#include "host/deferred_signals.hpp"
+#include "host/tool_error.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,11 +11,12 @@
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 extern char** environ;
 
-namespace mkimage {
+namespace host {
 namespace {
 
 // Both ends of a pipe, closed at the end of the scope unless taken.
@@ -40,14 +42,15 @@ struct spawn_actions {
     ~spawn_actions() { posix_spawn_file_actions_destroy(&actions); }
 };
 
-// Reads both pipes to their ends without letting either fill up.
+// Reads both pipes to their ends without letting either fill up; gives up on a pending signal.
 void drain(int out_fd, int err_fd, std::string& out, std::string& err) {
     std::array<pollfd, 2> fds{{{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}}};
     std::array<std::string*, 2> sinks{&out, &err};
     int open_count = 2;
     char buf[65536];
-    while (open_count > 0) {
-        if (::poll(fds.data(), fds.size(), -1) < 0) {
+    constexpr int signal_check_ms = 100;
+    while (open_count > 0 && deferred_signals::pending() == 0) {
+        if (::poll(fds.data(), fds.size(), signal_check_ms) < 0) {
             if (errno == EINTR) continue;
             throw tool_error(std::string("poll: ") + std::strerror(errno));
         }
@@ -88,6 +91,7 @@ process_result run_process(const std::vector<std::string>& argv) {
 
     process_result result{0, {}, {}};
     drain(out_pipe.fd[0], err_pipe.fd[0], result.out, result.err);
+    if (deferred_signals::pending() != 0) ::kill(pid, SIGKILL);
 
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {
@@ -109,4 +113,4 @@ process_result run_checked(const std::vector<std::string>& argv) {
     return r;
 }
 
-}  // namespace mkimage
+}  // namespace host

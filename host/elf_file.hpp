@@ -1,5 +1,5 @@
 // Reading of ELF32 big-endian MIPS files: the PT_LOAD segments and entry of a boot image, and
-// the symbol table of a linked loader. Every problem is an input_error naming the file.
+// the symbol table of a linked loader. Every problem is a tool_error naming the file.
 #pragma once
 
 #include <cstdint>
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "board/board.hpp"
+#include "host/file_io.hpp"
 
-namespace board {
+namespace host {
 
 struct elf_segment {
     std::uint32_t vaddr = 0;
@@ -23,11 +23,13 @@ struct elf_executable {
     std::vector<elf_segment> segments;
 };
 
+bool has_elf_magic(std::span<const uint8_t> bytes);
+
 // The header checks a boot firmware makes: magic, class, byte order, machine, program headers
 // and PT_LOAD segments inside the file.
 elf_executable read_executable(const file_image& file);
 
-// Every named symbol of the SHT_SYMTAB section, by name.
+// Every defined symbol of the SHT_SYMTAB section, by name.
 std::map<std::string, std::uint32_t> read_symbols(const file_image& file);
 
-}  // namespace board
+}  // namespace host

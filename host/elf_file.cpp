@@ -1,21 +1,21 @@
-#include "board/elf_file.hpp"
+#include "host/elf_file.hpp"
 
-#include "image/byte_order.hpp"
+#include "host/byte_order.hpp"
+#include "host/tool_error.hpp"
+
+#include <elf.h>
 
 #include <algorithm>
+#include <cstring>
 
-namespace board {
+namespace host {
 namespace {
 
-constexpr std::size_t ehdr_size = 52;
-constexpr std::size_t phdr_size = 32;
-constexpr std::size_t shdr_size = 40;
-constexpr std::size_t sym_size = 16;
-constexpr std::uint8_t elfclass32 = 1;
-constexpr std::uint8_t elfdata2msb = 2;
-constexpr std::uint16_t em_mips = 8;
-constexpr std::uint32_t pt_load = 1;
-constexpr std::uint32_t sht_symtab = 2;
+constexpr std::size_t ehdr_size = sizeof(Elf32_Ehdr);
+constexpr std::size_t phdr_size = sizeof(Elf32_Phdr);
+constexpr std::size_t shdr_size = sizeof(Elf32_Shdr);
+constexpr std::size_t sym_size = sizeof(Elf32_Sym);
+static_assert(ehdr_size == 52 && phdr_size == 32 && shdr_size == 40 && sym_size == 16);
 
 // Big-endian fields of a file, every read bounds-checked.
 class reader {
@@ -23,17 +23,17 @@ public:
     explicit reader(const file_image& f) : file_(f) {}
     std::uint32_t u32(std::size_t off, const char* what) const {
         need(off, 4, what);
-        return mkimage::load_be32(file_.bytes, off);
+        return load_be32(file_.bytes, off);
     }
     std::uint16_t u16(std::size_t off, const char* what) const {
         need(off, 2, what);
-        return mkimage::load_be16(file_.bytes, off);
+        return load_be16(file_.bytes, off);
     }
     void need(std::size_t off, std::size_t n, const char* what) const {
         if (off > file_.bytes.size() || n > file_.bytes.size() - off)
             fail(std::string("truncated file: ") + what + " lies beyond the end of the file");
     }
-    [[noreturn]] void fail(const std::string& problem) const { throw input_error(file_.name + ": " + problem); }
+    [[noreturn]] void fail(const std::string& problem) const { throw tool_error(file_.name + ": " + problem); }
     const file_image& file() const { return file_; }
 
 private:
@@ -42,15 +42,19 @@ private:
 
 void check_ident(const reader& r) {
     const auto& b = r.file().bytes;
-    if (b.size() < 4 || b[0] != 0x7F || b[1] != 'E' || b[2] != 'L' || b[3] != 'F') r.fail("not an ELF file");
+    if (!has_elf_magic(b)) r.fail("not an ELF file");
     r.need(0, ehdr_size, "the ELF header");
-    if (b[4] != elfclass32) r.fail("not a 32-bit ELF file (class " + std::to_string(b[4]) + ")");
-    if (b[5] != elfdata2msb) r.fail("not a big-endian ELF file (data encoding " + std::to_string(b[5]) + ")");
+    if (b[4] != ELFCLASS32) r.fail("not a 32-bit ELF file (class " + std::to_string(b[4]) + ")");
+    if (b[5] != ELFDATA2MSB) r.fail("not a big-endian ELF file (data encoding " + std::to_string(b[5]) + ")");
     const std::uint16_t machine = r.u16(18, "e_machine");
-    if (machine != em_mips) r.fail("not a MIPS ELF file (machine " + std::to_string(machine) + ")");
+    if (machine != EM_MIPS) r.fail("not a MIPS ELF file (machine " + std::to_string(machine) + ")");
 }
 
 }  // namespace
+
+bool has_elf_magic(std::span<const uint8_t> bytes) {
+    return bytes.size() >= SELFMAG && std::memcmp(bytes.data(), ELFMAG, SELFMAG) == 0;
+}
 
 elf_executable read_executable(const file_image& file) {
     const reader r(file);
@@ -65,7 +69,7 @@ elf_executable read_executable(const file_image& file) {
     r.need(phoff, std::size_t(phnum) * phdr_size, "the program header table");
     for (std::size_t i = 0; i < phnum; ++i) {
         const std::size_t ph = phoff + i * phdr_size;
-        if (r.u32(ph, "p_type") != pt_load) continue;
+        if (r.u32(ph, "p_type") != PT_LOAD) continue;
         const std::uint32_t offset = r.u32(ph + 4, "p_offset");
         const std::uint32_t vaddr = r.u32(ph + 8, "p_vaddr");
         const std::uint32_t filesz = r.u32(ph + 16, "p_filesz");
@@ -91,7 +95,7 @@ std::map<std::string, std::uint32_t> read_symbols(const file_image& file) {
     bool found = false;
     for (std::size_t i = 0; i < shnum; ++i) {
         const std::size_t sh = shoff + i * shdr_size;
-        if (r.u32(sh + 4, "sh_type") != sht_symtab) continue;
+        if (r.u32(sh + 4, "sh_type") != SHT_SYMTAB) continue;
         found = true;
         const std::uint32_t offset = r.u32(sh + 16, "sh_offset");
         const std::uint32_t size = r.u32(sh + 20, "sh_size");
@@ -105,14 +109,15 @@ std::map<std::string, std::uint32_t> read_symbols(const file_image& file) {
         for (std::size_t s = 0; s + sym_size <= size; s += sym_size) {
             const std::uint32_t name = r.u32(offset + s, "st_name");
             if (name == 0 || name >= strsize) continue;
+            if (r.u16(offset + s + 14, "st_shndx") == SHN_UNDEF) continue;
             const char* begin = reinterpret_cast<const char*>(file.bytes.data()) + stroff + name;
             const char* limit = reinterpret_cast<const char*>(file.bytes.data()) + stroff + strsize;
             const char* end = std::find(begin, limit, '\0');
-            symbols.emplace(std::string(begin, end), r.u32(offset + s + 4, "st_value"));
+            symbols[std::string(begin, end)] = r.u32(offset + s + 4, "st_value");
         }
     }
     if (!found) r.fail("no symbol table");
     return symbols;
 }
 
-}  // namespace board
+}  // namespace host

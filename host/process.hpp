@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace mkimage {
+namespace host {
 
 struct process_result {
     int exit_status;   // the program's exit status, or 128 + signal number
@@ -20,4 +20,4 @@ process_result run_process(const std::vector<std::string>& argv);
 // and shows its output.
 process_result run_checked(const std::vector<std::string>& argv);
 
-}  // namespace mkimage
+}  // namespace host
