@@ -2,12 +2,31 @@
 
 #include "boot/memory_map.hpp"
 
-#include <fstream>
-#include <iterator>
-
+#include "host/byte_order.hpp"
 #include "board/machine.hpp"
 
 namespace board {
+namespace {
+
+// Unicorn names no PC for an exception. Runs are deterministic: a second one finds the block it
+// happens in, and a third watches each instruction of that block.
+std::uint32_t find_exception_pc(options opts, const boot_plan& plan) {
+    opts.on_console = nullptr;
+    address_range block;
+    machine by_block(opts, plan);
+    by_block.core().on_block(everywhere, [&](std::uint32_t pc, std::uint32_t bytes) {
+        block = {pc, std::uint64_t{pc} + bytes};
+    });
+    by_block.run();
+
+    std::uint32_t last_pc = plan.entry;
+    machine by_instruction(opts, plan);
+    by_instruction.core().on_instruction(block, [&](std::uint32_t pc, std::uint32_t) { last_pc = pc; });
+    by_instruction.run();
+    return last_pc;
+}
+
+}  // namespace
 
 const char* to_string(end_kind kind) {
     switch (kind) {
@@ -23,7 +42,9 @@ const char* to_string(end_kind kind) {
 int exit_code(const result& r) {
     switch (r.end) {
     case end_kind::kernel_entered:
-    case end_kind::kernel_halted: return r.kernel_compare && !r.kernel_compare->matches ? 5 : 0;
+    case end_kind::kernel_halted:
+        if (r.writes_outside_total != 0) return 6;
+        return r.kernel_compare && !r.kernel_compare->matches ? 5 : 0;
     case end_kind::halted: return 1;
     case end_kind::fault: return 3;
     case end_kind::budget: return 4;
@@ -38,8 +59,7 @@ std::span<const std::uint8_t> result::memory(std::uint32_t address, std::size_t 
 }
 
 std::uint32_t result::word(std::uint32_t address) const {
-    const auto b = memory(address, 4);
-    return std::uint32_t(b[0]) << 24 | std::uint32_t(b[1]) << 16 | std::uint32_t(b[2]) << 8 | b[3];
+    return host::load_be32(memory(address, 4), 0);
 }
 
 std::vector<cache_run> cache_runs(std::span<const cache_event> events) {
@@ -84,25 +104,11 @@ std::vector<sync_mark> sync_marks(std::span<const cache_event> events) {
 
 result run(const options& opts) {
     const boot_plan plan = plan_boot(opts);
-    machine first(opts, plan);
-    result r = first.run();
-    if (first.exception_pc_unknown_ && r.fault) {
-        // Unicorn names no PC for exceptions: run again, deterministically, to find the block
-        // it happened in, then once more watching each instruction of that block.
-        exception_trace blocks;
-        blocks.what = exception_trace::mode::blocks;
-        machine(opts, plan, &blocks).run();
-        if (blocks.block_start && blocks.block_end) {
-            exception_trace steps;
-            steps.what = exception_trace::mode::instructions;
-            steps.begin = *blocks.block_start;
-            steps.end = *blocks.block_end;
-            machine(opts, plan, &steps).run();
-            if (steps.last_pc) {
-                r.fault->pc = *steps.last_pc;
-                if (r.instructions) r.instructions->total = first.instructions_before(r.fault->pc);
-            }
-        }
+    machine booted(opts, plan);
+    result r = booted.run();
+    if (booted.core().fault_pc_unknown()) {
+        r.final_state.pc = r.fault->pc = find_exception_pc(opts, plan);
+        if (r.instructions) r.instructions->total = booted.counter().before(r.fault->pc);
     }
     return r;
 }

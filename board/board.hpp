@@ -5,7 +5,7 @@
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -41,14 +41,15 @@ struct options {
     std::uint64_t budget = 0;                      // instructions; 0: no limit
     bool count_instructions = false;
     std::vector<std::uint32_t> lsr_script;         // values of the first LSR loads, then 0x20
+    std::function<void(char)> on_console;          // gets each character as the UART takes it
     // With count_instructions: addresses at whose first execution the count is noted.
     std::vector<std::uint32_t> count_marks;
 };
 
 enum class end_kind {
     kernel_entered,  // stopped at the kernel's first instruction
-    kernel_halted,   // with run_kernel: the kernel reached a branch to itself
-    halted,          // a branch to itself before the kernel was entered
+    kernel_halted,   // with run_kernel: the kernel reached a branch to itself or a wait
+    halted,          // the same before the kernel was entered
     fault,           // an access to nothing, an exception or a UART access the board does not model
     budget,          // the instruction budget is used up
 };
@@ -91,10 +92,6 @@ struct sync_mark {
 std::vector<cache_run> cache_runs(std::span<const cache_event> events);
 std::vector<sync_mark> sync_marks(std::span<const cache_event> events);
 
-struct uart_store {
-    std::uint32_t word = 0;  // the 32-bit word stored into THR
-};
-
 struct write_outside {
     std::uint32_t address = 0;  // virtual address of the store
     std::uint32_t size = 0;
@@ -111,6 +108,7 @@ struct fault_info {
 
 struct kernel_comparison {
     std::size_t expected_size = 0;
+    bool length_checked = false;         // against the header's size, which takes the symbols
     bool matches = false;
     std::size_t offset = 0;              // first difference
     int expected = -1, actual = -1;      // bytes there; -1 where one side has no byte
@@ -130,7 +128,7 @@ struct loader_layout {
     std::uint32_t static_data_start = 0, static_data_end = 0, stack_top = 0, probability_table = 0;
     std::uint8_t properties = 0;
     std::uint32_t unpacked_size = 0;
-    std::uint32_t kernel_end = 0;   // kernel address + unpacked size, capped at the link address
+    std::uint32_t kernel_end = 0;   // kernel address + unpacked size (+ 0 for a header the loader refuses)
     std::uint32_t table_end = 0;    // probability_table + its size for the stream's lc + lp
 };
 
@@ -150,7 +148,7 @@ public:
     std::optional<std::uint32_t> halt_pc;
     std::optional<fault_info> fault;
     std::optional<instruction_counts> instructions;
-    std::optional<loader_layout> layout;
+    std::optional<loader_layout> layout;        // without it no write is watched
     cpu_state final_state;                      // when the run ended
     double seconds = 0;                         // emulation time
 
@@ -167,8 +165,9 @@ public:
 // Boots the image; throws host::tool_error for bad input.
 result run(const options& opts);
 
-// The CLI's exit code for a run: 0 kernel entered (5 if the kernel differs from the
-// expected bytes), 1 halted before the kernel, 3 fault, 4 budget used up.
+// The CLI's exit code for a run: 0 kernel entered (6 after writes outside the loader's regions,
+// 5 if the kernel differs from the expected bytes), 1 halted before the kernel, 3 fault, 4 budget
+// used up.
 int exit_code(const result& r);
 inline constexpr int exit_bad_input = 2;
 

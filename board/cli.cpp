@@ -15,18 +15,25 @@ const char* const cli_usage =
     "  --enter ADDR           place the one segment at this KSEG0 address and enter there\n"
     "  --status WORD          CP0 Status at the entry (default 0x00400004)\n"
     "  --config WORD          CP0 Config at the entry (default: the core's reset value)\n"
-    "  --symbols LOADER_ELF   the linked loader: run_loader capture and the write regions\n"
+    "  --symbols LOADER_ELF   IMAGE's linked loader; without it the loader's writes and the\n"
+    "                         kernel's length are not checked\n"
     "  --expect-kernel FILE   compare the kernel at its entry with FILE (exit 5 on a difference)\n"
     "  --run-kernel           let the kernel run until it halts\n"
     "  --budget N             stop after N instructions (exit 4)\n"
     "  --count-instructions   count the instructions executed\n"
     "  --report FILE.json     write the observations as JSON\n"
     "Exit codes: 0 kernel entered, 1 halted before the kernel, 2 bad input or usage, 3 fault,\n"
-    "4 budget used up, 5 kernel entered with bytes that differ from --expect-kernel.\n";
+    "4 budget used up, 5 kernel entered with bytes that differ from --expect-kernel,\n"
+    "6 kernel entered after writes outside the loader's regions.\n";
 
 cli_request parse_command_line(const std::vector<std::string>& args) {
     cli_request req;
     std::optional<std::string> image;
+    std::vector<host::named_path> inputs;
+    const auto read_input = [&](const std::string& path, const std::string& what) {
+        inputs.push_back({what, path});
+        return host::read_file_image(path, what);
+    };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&]() -> const std::string& {
@@ -47,9 +54,9 @@ cli_request parse_command_line(const std::vector<std::string>& args) {
         } else if (a == "--config") {
             req.opts.config = host::parse_u32(a, value());
         } else if (a == "--symbols") {
-            req.opts.symbols = host::read_file_image(value(), "symbols");
+            req.opts.symbols = read_input(value(), "symbols");
         } else if (a == "--expect-kernel") {
-            req.opts.expected_kernel = host::read_file_image(value(), "expected kernel");
+            req.opts.expected_kernel = read_input(value(), "expected kernel");
         } else if (a == "--run-kernel") {
             req.opts.run_kernel = true;
         } else if (a == "--budget") {
@@ -58,7 +65,7 @@ cli_request parse_command_line(const std::vector<std::string>& args) {
         } else if (a == "--count-instructions") {
             req.opts.count_instructions = true;
         } else if (a == "--report") {
-            req.report = value();
+            req.report = {"report", value()};
         } else if (a.starts_with("-")) {
             throw host::tool_error(a + ": unknown option");
         } else if (image) {
@@ -68,7 +75,8 @@ cli_request parse_command_line(const std::vector<std::string>& args) {
         }
     }
     if (!image) throw host::tool_error("no IMAGE given");
-    req.opts.image = host::read_file_image(*image, "image");
+    req.opts.image = read_input(*image, "image");
+    if (req.report) host::check_output(*req.report, inputs);
     return req;
 }
 
@@ -95,14 +103,28 @@ std::string summary(const result& r) {
     }
     if (r.kernel_compare) {
         const auto& c = *r.kernel_compare;
-        if (c.matches)
+        if (c.matches && c.length_checked)
             line("board: kernel matches the expected %zu bytes\n", c.expected_size);
+        else if (c.matches)
+            line("board: the %zu bytes compared are as expected; the kernel's length was not checked (needs --symbols)\n",
+                 c.expected_size);
+        else if (c.length_checked && (c.expected < 0 || c.actual < 0))
+            line("board: kernel differs in length: %zu bytes expected, the stream's header says %u\n",
+                 c.expected_size, r.layout->unpacked_size);
         else
             line("board: kernel differs from the expected bytes at offset %zu (expected %d, found %d)\n", c.offset,
                  c.expected, c.actual);
+    } else if (r.kernel_entry) {
+        s += "board: the kernel's bytes were not checked (needs --expect-kernel)\n";
     }
-    line("board: %zu cache/sync events, %llu writes outside the loader's regions\n", r.cache_events.size(),
-         static_cast<unsigned long long>(r.writes_outside_total));
+    line("board: %zu cache/sync events, ", r.cache_events.size());
+    if (r.layout)
+        s += std::to_string(r.writes_outside_total) + " writes outside the loader's regions\n";
+    else
+        s += "the loader's writes were not checked (needs --symbols)\n";
+    if (!r.writes_outside.empty())
+        line("board: the first of them: to 0x%08x at pc 0x%08x\n", r.writes_outside[0].address,
+             r.writes_outside[0].pc);
     if (r.instructions) {
         line("board: %llu instructions in %.3f s (%.1f million per second)\n",
              static_cast<unsigned long long>(r.instructions->total), r.seconds,

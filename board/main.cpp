@@ -7,16 +7,21 @@
 
 int main(int argc, char** argv) {
     try {
-        const auto req = board::parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
+        auto req = board::parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
         if (req.help) {
             std::fputs(board::cli_usage, stdout);
             return 0;
         }
+        req.opts.on_console = [](char character) {
+            std::putchar(character);
+            std::fflush(stdout);
+        };
         const board::result r = board::run(req.opts);
-        std::fwrite(r.console.data(), 1, r.console.size(), stdout);
-        std::fflush(stdout);
         std::fputs(board::summary(r).c_str(), stderr);
-        if (req.report) board::write_text_file(*req.report, board::to_json(r));
+        if (req.report) {
+            const std::string json = board::to_json(r);
+            host::write_file(*req.report, std::vector<std::uint8_t>(json.begin(), json.end()));
+        }
         return board::exit_code(r);
     } catch (const host::tool_error& e) {
         std::fprintf(stderr, "lumaret-board: %s\n", e.what());

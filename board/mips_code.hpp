@@ -14,12 +14,15 @@ constexpr std::uint32_t rs(std::uint32_t w) { return (w >> 21) & 31u; }
 constexpr std::uint32_t rt(std::uint32_t w) { return (w >> 16) & 31u; }
 constexpr std::int32_t simm16(std::uint32_t w) { return static_cast<std::int16_t>(w & 0xFFFFu); }
 
+constexpr std::uint32_t nop = 0;
 constexpr std::uint32_t op_cache = 0x2F;
 
 constexpr bool is_cache(std::uint32_t w) { return opcode(w) == op_cache; }
 // SYNC with any stype: SPECIAL, all zero but stype (bits 10..6) and function 0x0F.
 constexpr bool is_sync(std::uint32_t w) { return (w & 0xFFFFF83Fu) == 0x0000000Fu; }
 constexpr std::uint32_t sync_stype(std::uint32_t w) { return (w >> 6) & 31u; }
+// WAIT with any code; no interrupt ever ends it on this board.
+constexpr bool is_wait(std::uint32_t w) { return (w & 0xFE00003Fu) == 0x42000020u; }
 
 // An unconditional branch or jump whose target is its own address: beq/beql with rs == rt,
 // bgez/bgezl on $zero with offset -1, or j to itself.

@@ -1,18 +1,14 @@
 #include "board/report.hpp"
 
 #include <cstdio>
-#include <fstream>
-#include <system_error>
+
+#include "host/text.hpp"
 
 namespace board {
 
 namespace {
 
-std::string hex(std::uint32_t v) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "\"0x%08x\"", v);
-    return buf;
-}
+std::string hex(std::uint32_t v) { return '"' + host::hex32_lower(v) + '"'; }
 
 std::string quoted(const std::string& s) {
     std::string out = "\"";
@@ -49,6 +45,16 @@ std::string state(const cpu_state& s) {
     return out;
 }
 
+std::string writes(const std::vector<write_outside>& list) {
+    std::string out;
+    for (const write_outside& w : list) {
+        if (!out.empty()) out += ", ";
+        out += "{\"address\": " + hex(w.address) + ", \"size\": " + std::to_string(w.size) +
+               ", \"value\": " + hex(w.value) + ", \"pc\": " + hex(w.pc) + "}";
+    }
+    return "[" + out + "]";
+}
+
 template <class T, class F>
 std::string optional_of(const std::optional<T>& v, F&& f) {
     return v ? f(*v) : std::string("null");
@@ -69,7 +75,8 @@ std::string to_json(const result& r) {
     j += "  \"final_state\": " + state(r.final_state) + ",\n";
     j += "  \"kernel_compare\": " + optional_of(r.kernel_compare, [](const kernel_comparison& c) {
         std::string s = "{\"matches\": " + std::string(c.matches ? "true" : "false") +
-                        ", \"expected_size\": " + std::to_string(c.expected_size);
+                        ", \"expected_size\": " + std::to_string(c.expected_size) +
+                        ", \"length_checked\": " + (c.length_checked ? "true" : "false");
         if (!c.matches)
             s += ", \"first_difference\": " + std::to_string(c.offset) + ", \"expected\": " + std::to_string(c.expected) +
                  ", \"actual\": " + std::to_string(c.actual);
@@ -93,14 +100,9 @@ std::string to_json(const result& r) {
              ", \"event_index\": " + std::to_string(syncs[i].event_index) +
              ", \"after_runs\": " + std::to_string(syncs[i].runs_before) + "}";
     j += "],\n";
-    j += "  \"writes_outside\": [";
-    for (std::size_t i = 0; i < r.writes_outside.size(); ++i) {
-        const auto& w = r.writes_outside[i];
-        j += std::string(i ? ", " : "") + "{\"address\": " + hex(w.address) + ", \"size\": " + std::to_string(w.size) +
-             ", \"value\": " + hex(w.value) + ", \"pc\": " + hex(w.pc) + "}";
-    }
-    j += "],\n";
-    j += "  \"writes_outside_total\": " + std::to_string(r.writes_outside_total) + ",\n";
+    j += "  \"writes_checked\": " + std::string(r.layout ? "true" : "false") + ",\n";
+    j += "  \"writes_outside\": " + (r.layout ? writes(r.writes_outside) : "null") + ",\n";
+    j += "  \"writes_outside_total\": " + (r.layout ? std::to_string(r.writes_outside_total) : "null") + ",\n";
     j += "  \"halt\": " + optional_of(r.halt_pc, [](std::uint32_t pc) { return "{\"pc\": " + hex(pc) + "}"; }) + ",\n";
     j += "  \"fault\": " + optional_of(r.fault, [](const fault_info& f) {
         return "{\"what\": " + quoted(f.what) + ", \"address\": " + (f.has_address ? hex(f.address) : "null") +
@@ -130,27 +132,6 @@ std::string to_json(const result& r) {
     }
     j += "  \"instructions_per_second\": " + ips + "\n}\n";
     return j;
-}
-
-void write_text_file(const std::filesystem::path& path, const std::string& text) {
-    const std::filesystem::path temp = path.string() + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) throw std::runtime_error(temp.string() + ": cannot be created");
-        out << text;
-        out.flush();
-        if (!out) {
-            std::error_code ec;
-            std::filesystem::remove(temp, ec);
-            throw std::runtime_error(temp.string() + ": write error");
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        throw std::runtime_error(path.string() + ": cannot be written: " + ec.message());
-    }
 }
 
 }  // namespace board

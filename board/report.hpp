@@ -1,7 +1,6 @@
-// The JSON report of a run, and writing it to a file without leaving half-written output.
+// The JSON report of a run.
 #pragma once
 
-#include <filesystem>
 #include <string>
 
 #include "board/board.hpp"
@@ -9,10 +8,7 @@
 namespace board {
 
 // Addresses and register values are "0x%08x" strings, counts are numbers; the console is a
-// string whose bytes 0x80 to 0xFF appear as \u0080 to \u00ff.
+// string whose bytes 0x80 to 0xFF appear as \u0080 to \u00ff. What the board did not check is null.
 std::string to_json(const result& r);
-
-// Writes `text` to a temporary file beside `path`, then renames it; throws std::runtime_error.
-void write_text_file(const std::filesystem::path& path, const std::string& text);
 
 }  // namespace board

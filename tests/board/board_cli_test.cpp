@@ -1,126 +1,129 @@
 // lumaret-board's exit codes, output and JSON report, run as a separate process.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
-#include <fstream>
-
+#include "host/atomic_output.hpp"
+#include "host/process.hpp"
+#include "host/temp_dir.hpp"
 #include "tests/board/fixtures.hpp"
-
-extern char** environ;
 
 using namespace board_test;
 
 namespace {
 
-struct outcome {
-    int code = -1;
-    std::string out, err;
-};
-
 class BoardCli : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("board_cli_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
+    std::string path(const std::string& name) const { return dir_ / name; }
     std::string file(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-        const auto p = dir_ / name;
-        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        return p.string();
+        host::write_file({"test file", path(name)}, bytes);
+        return path(name);
+    }
+    std::string text_of(const std::string& name) const {
+        const auto bytes = read_bytes(path(name));
+        return {bytes.begin(), bytes.end()};
     }
     std::string image(const std::string& program) { return file(program + ".elf", program_image(program).bytes); }
 
-    outcome run(std::vector<std::string> args) {
+    host::process_result run(std::vector<std::string> args) {
         args.insert(args.begin(), LUMARET_BOARD_CLI);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const std::string out = (dir_ / "stdout").string(), err = (dir_ / "stderr").string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t pid = 0;
-        const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        outcome o;
-        if (rc != 0) return o;
-        int status = 0;
-        waitpid(pid, &status, 0);
-        o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        const auto slurp = [](const std::string& p) {
-            const auto b = read_bytes(p);
-            return std::string(b.begin(), b.end());
-        };
-        o.out = slurp(out);
-        o.err = slurp(err);
-        return o;
+        return host::run_process(args);
+    }
+    // The fake loader with its symbols, making no stray write.
+    host::process_result run_loader(std::vector<std::string> args) {
+        args.insert(args.begin(), {image("fake_loader"), "--symbols", program_symbols("fake_loader").name,
+                                   "--args", "0", "0", "0", "0"});
+        return run(args);
     }
 
-    std::filesystem::path dir_;
+private:
+    host::temp_dir dir_;
 };
 
 }  // namespace
 
 TEST_F(BoardCli, HaltPrintsTheConsoleAndExitsOne) {
     const auto o = run({image("console")});
-    EXPECT_EQ(o.code, 1);
+    EXPECT_EQ(o.exit_status, 1);
     EXPECT_EQ(o.out, std::string("Hi\x8a\n\r"));
     EXPECT_NE(o.err.find("board: end halted"), std::string::npos) << o.err;
 }
 
+TEST_F(BoardCli, TheConsoleAppearsWhileTheRunGoesOn) {
+    const auto o = host::run_process(
+        {"sh", "-c", R"(mkfifo "$2"; timeout 60 "$0" "$1" >"$2" & head -c 1 "$2"; kill $!)",
+         LUMARET_BOARD_CLI, image("spin"), path("fifo")});
+    EXPECT_EQ(o.out, "S");
+}
+
 TEST_F(BoardCli, ExitCodesOfTheOtherEnds) {
-    const std::string symbols = program_symbols("fake_loader").name;
-    const std::string loader = image("fake_loader");
-    EXPECT_EQ(run({loader, "--symbols", symbols}).code, 0);
-    EXPECT_EQ(run({loader, "--symbols", symbols, "--expect-kernel", file("k", {0x10, 0, 0xFF, 0xFF})}).code, 0);
-    EXPECT_EQ(run({loader, "--symbols", symbols, "--expect-kernel", file("k2", {0x10, 0, 0xFF, 0xFE})}).code, 5);
-    EXPECT_EQ(run({image("faults"), "--args", "1", "0", "0", "0"}).code, 3);
-    EXPECT_EQ(run({image("spin"), "--budget", "5000"}).code, 4);
+    EXPECT_EQ(run_loader({"--expect-kernel", file("k", fake_kernel())}).exit_status, 0);
+    EXPECT_EQ(run_loader({"--expect-kernel", file("k", {0x10, 0, 0xFF, 0xFF})}).exit_status, 5);
+    EXPECT_EQ(run_loader({"--args", "0", "0", "1", "0"}).exit_status, 6);
+    EXPECT_EQ(run({image("faults"), "--args", "1", "0", "0", "0"}).exit_status, 3);
+    EXPECT_EQ(run({image("spin"), "--budget", "5000"}).exit_status, 4);
 }
 
 TEST_F(BoardCli, BadInputAndUsageExitTwo) {
     for (const auto& args : std::vector<std::vector<std::string>>{
-             {(dir_ / "missing.elf").string()},
+             {path("missing.elf")},
              {image("console"), "--frobnicate"},
              {image("console"), "--ram"},
              {image("console"), "--args", "1", "2", "x", "4"},
+             {image("console"), "--status", "0x10"},
+             {image("console"), "--expect-kernel", file("empty", {})},
              {},
              {file("text.elf", {'h', 'e', 'l', 'l', 'o'})}}) {
         const auto o = run(args);
-        EXPECT_EQ(o.code, 2) << o.err;
+        EXPECT_EQ(o.exit_status, 2) << o.err;
         EXPECT_NE(o.err.find("lumaret-board: "), std::string::npos);
     }
-    const auto o = run({(dir_ / "missing.elf").string()});
+    const auto o = run({path("missing.elf")});
     EXPECT_NE(o.err.find("missing.elf': cannot open: No such file"), std::string::npos) << o.err;
 }
 
 TEST_F(BoardCli, HelpDescribesTheOptions) {
     const auto o = run({"--help"});
-    EXPECT_EQ(o.code, 0);
+    EXPECT_EQ(o.exit_status, 0);
     for (const char* option : {"--args", "--ram", "--enter", "--status", "--config", "--symbols", "--expect-kernel",
                                "--run-kernel", "--budget", "--count-instructions", "--report"})
         EXPECT_NE(o.out.find(option), std::string::npos) << option;
 }
 
 TEST_F(BoardCli, ReportHoldsTheObservations) {
-    const std::string report = (dir_ / "report.json").string();
-    const auto o = run({image("fake_loader"), "--symbols", program_symbols("fake_loader").name, "--args", "0x80000001",
-                        "2", "7", "4", "--count-instructions", "--report", report});
-    EXPECT_EQ(o.code, 0) << o.err;
-    const auto bytes = read_bytes(report);
-    const std::string json(bytes.begin(), bytes.end());
+    file("report.json.tmp", {'x'});
+    const auto o = run_loader({"--args", "0x80000001", "2", "7", "4", "--count-instructions", "--report",
+                               path("report.json")});
+    EXPECT_EQ(o.exit_status, 6) << o.err;
+    const std::string json = text_of("report.json");
     for (const char* key : {"\"end\": \"kernel_entered\"", "\"console\": ", "\"run_loader_entry\": {",
                             "\"kernel_entry\": {", "\"cache_runs\": [", "\"syncs\": [{", "\"writes_outside\": [{",
                             "\"instructions\": {\"total\": ", "\"a0\": \"0x80000001\""})
         EXPECT_NE(json.find(key), std::string::npos) << key;
-    EXPECT_FALSE(std::filesystem::exists(report + ".tmp"));
+    EXPECT_EQ(text_of("report.json.tmp"), "x");
+}
+
+TEST_F(BoardCli, WithoutSymbolsItSaysWhatItDidNotCheck) {
+    const auto o = run({image("fake_loader"), "--expect-kernel", file("k", {0x10, 0, 0xFF, 0xFF}),
+                        "--report", path("report.json")});
+    EXPECT_EQ(o.exit_status, 0);
+    for (const char* text : {"writes were not checked", "the 4 bytes compared", "length was not checked"})
+        EXPECT_NE(o.err.find(text), std::string::npos) << o.err;
+    for (const char* text : {"\"writes_checked\": false", "\"writes_outside_total\": null",
+                             "\"length_checked\": false"})
+        EXPECT_NE(text_of("report.json").find(text), std::string::npos) << text;
+}
+
+TEST_F(BoardCli, AReportThatIsAnInputOrNoRegularFileIsRefusedBeforeTheRun) {
+    const std::string console = image("console"), kernel = file("k", {1});
+    ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+    for (const std::string& report : {console, path("./k"), path("."), path("fifo")}) {
+        const auto o = run({console, "--expect-kernel", kernel, "--report", report});
+        EXPECT_EQ(o.exit_status, 2) << report;
+        EXPECT_NE(o.err.find(report), std::string::npos) << o.err;
+        EXPECT_EQ(o.out, "");
+    }
+    EXPECT_EQ(read_bytes(console), program_image("console").bytes);
+    EXPECT_EQ(text_of("k"), "\1");
+    EXPECT_TRUE(std::filesystem::is_fifo(path("fifo")));
 }

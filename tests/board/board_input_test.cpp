@@ -3,15 +3,12 @@
 
 #include <functional>
 
+#include "host/byte_order.hpp"
 #include "tests/board/fixtures.hpp"
 
 using namespace board_test;
 
 namespace {
-
-void put32(std::vector<std::uint8_t>& b, std::size_t off, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[off + i] = std::uint8_t(v >> (24 - 8 * i));
-}
 
 std::vector<std::uint8_t> good_image() {
     return make_elf(load_address, {{load_address, read_bytes(target_path("tests/board/console.bin"))}});
@@ -22,6 +19,7 @@ struct bad_input {
     std::function<void(std::vector<std::uint8_t>&)> spoil;
     const char* problem;
 };
+void PrintTo(const bad_input& c, std::ostream* out) { *out << c.name; }
 
 std::string failure_of(const board::options& o) {
     try {
@@ -51,23 +49,36 @@ INSTANTIATE_TEST_SUITE_P(
         bad_input{"Empty", [](auto& b) { b.clear(); }, "not an ELF file"},
         bad_input{"NotElf", [](auto& b) { b[1] = 'X'; }, "not an ELF file"},
         bad_input{"TruncatedHeader", [](auto& b) { b.resize(40); }, "truncated file: the ELF header"},
-        bad_input{"TruncatedProgramHeaders", [](auto& b) { put32(b, 28, 0xFF0); b.resize(0x1000); },
+        bad_input{"TruncatedProgramHeaders", [](auto& b) { host::store_be32(b, 28, 0xFF0); b.resize(0x1000); },
                   "truncated file: the program header table"},
         bad_input{"TruncatedSegment", [](auto& b) { b.resize(0x1010); }, "truncated file: a PT_LOAD segment"},
         bad_input{"Class64", [](auto& b) { b[4] = 2; }, "not a 32-bit ELF file"},
         bad_input{"LittleEndian", [](auto& b) { b[5] = 1; }, "not a big-endian ELF file"},
         bad_input{"NotMips", [](auto& b) { b[19] = 3; }, "not a MIPS ELF file"},
-        bad_input{"NoLoadSegment", [](auto& b) { put32(b, 52, 4); }, "no PT_LOAD segment"},
-        bad_input{"SegmentOutsideRam", [](auto& b) { put32(b, 52 + 8, 0x83FFFFF0u); put32(b, 24, 0x83FFFFF0u); },
+        bad_input{"NoLoadSegment", [](auto& b) { host::store_be32(b, 52, 4); }, "no PT_LOAD segment"},
+        bad_input{"SegmentOutsideRam", [](auto& b) { host::store_be32(b, 52 + 8, 0x83FFFFF0u); host::store_be32(b, 24, 0x83FFFFF0u); },
                   "lies outside RAM"},
-        bad_input{"SegmentNotInKseg0", [](auto& b) { put32(b, 52 + 8, 0xA0060000u); }, "is not a KSEG0 address"},
-        bad_input{"EntryOutsideSegments", [](auto& b) { put32(b, 24, 0x80070000u); }, "lies outside every segment"}),
-    [](const auto& info) { return info.param.name; });
+        bad_input{"SegmentNotInKseg0", [](auto& b) { host::store_be32(b, 52 + 8, 0xA0060000u); }, "is not a KSEG0 address"},
+        bad_input{"EntryOutsideSegments", [](auto& b) { host::store_be32(b, 24, 0x80070000u); }, "lies outside every segment"}));
 
 TEST(BoardBadInput, SymbolsWithoutALoaderSymbolAreRefused) {
     auto o = boot("console");
     o.symbols = program_symbols("console");
     EXPECT_NE(failure_of(o).find("symbol startup is missing"), std::string::npos);
+}
+
+TEST(BoardBadInput, SymbolsOfAnotherImageAreRefusedNamingBothFiles) {
+    const auto linked = read_bytes(target_path("tests/board/fake_loader.bin"));
+    auto other_stream = linked, longer = linked;
+    other_stream.back() ^= 1;
+    longer.push_back(0);
+    for (const auto& bytes : {other_stream, longer}) {
+        board::options o;
+        o.image = {"other.elf", make_elf(load_address, {{load_address, bytes}})};
+        o.symbols = program_symbols("fake_loader");
+        EXPECT_NE(failure_of(o).find("fake_loader.elf: not the linked loader of other.elf"),
+                  std::string::npos);
+    }
 }
 
 TEST(BoardBadInput, EnterNeedsOneWordAlignedKseg0Segment) {

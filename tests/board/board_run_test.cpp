@@ -149,8 +149,8 @@ TEST_F(BoardLoader, EnteredElsewhereTheCopyAtTheLinkAddressIsTheSame) {
 }
 
 TEST_F(BoardLoader, WritesOutsideTheRegionsAreReportedWithAddressAndPc) {
-    const auto r = board::run(loader(7));
-    ASSERT_EQ(r.writes_outside.size(), 3u);
+    const auto r = board::run(loader(15));
+    ASSERT_EQ(r.writes_outside.size(), 4u);
     EXPECT_EQ(r.writes_outside[0].address, load_address + 64);
     EXPECT_EQ(r.writes_outside[0].value, 0x11111111u);
     EXPECT_EQ(r.writes_outside[0].pc, sym("write_past_kernel"));
@@ -159,12 +159,27 @@ TEST_F(BoardLoader, WritesOutsideTheRegionsAreReportedWithAddressAndPc) {
     EXPECT_EQ(r.writes_outside[2].address, 0xA0001000u);
     EXPECT_EQ(r.writes_outside[2].size, 1u);
     EXPECT_EQ(r.writes_outside[2].pc, sym("write_kseg1"));
-    EXPECT_EQ(r.writes_outside_total, 3u);
+    EXPECT_EQ(r.writes_outside[3].address, sym("image_end") - 4);
+    EXPECT_EQ(r.writes_outside[3].pc, sym("write_own_stream"));
+    EXPECT_EQ(r.writes_outside_total, 4u);
+    EXPECT_EQ(board::exit_code(r), 6);
+}
+
+TEST_F(BoardLoader, TooLittleRamIsAFaultWithOrWithoutSymbols) {
+    for (auto o : {loader(), boot("fake_loader")}) {
+        o.ram_bytes = 16u << 20;
+        for (const bool run_kernel : {false, true}) {
+            o.run_kernel = run_kernel;
+            const auto r = board::run(o);
+            EXPECT_EQ(board::exit_code(r), 3);
+            EXPECT_FALSE(r.kernel_entry);
+        }
+    }
 }
 
 TEST_F(BoardLoader, KernelBytesAreComparedAtTheJump) {
     auto o = loader();
-    o.expected_kernel = host::file_image{"kernel", {0x10, 0x00, 0xFF, 0xFF, 0, 0, 0, 0}};
+    o.expected_kernel = host::file_image{"kernel", fake_kernel()};
     auto r = board::run(o);
     ASSERT_TRUE(r.kernel_compare);
     EXPECT_TRUE(r.kernel_compare->matches);
@@ -178,6 +193,16 @@ TEST_F(BoardLoader, KernelBytesAreComparedAtTheJump) {
     EXPECT_EQ(r.kernel_compare->expected, 0xFE);
     EXPECT_EQ(r.kernel_compare->actual, 0xFF);
     EXPECT_EQ(board::exit_code(r), 5);
+}
+
+TEST_F(BoardLoader, AnExpectedKernelOfAnotherLengthDiffers) {
+    auto o = loader();
+    const auto good = board::run(o);
+    for (const std::size_t length : {63, 65}) {
+        const auto same = good.memory(load_address, length);
+        o.expected_kernel = host::file_image{"kernel", {same.begin(), same.end()}};
+        EXPECT_EQ(board::exit_code(board::run(o)), 5) << length;
+    }
 }
 
 TEST_F(BoardLoader, RunKernelLetsTheKernelRunUntilItHalts) {
@@ -198,6 +223,7 @@ TEST(BoardFirmware, EntersWithStatusConfigArgumentsAndFilledRam) {
     EXPECT_EQ(r.entry.status, 0x10000000u);
     EXPECT_EQ(r.entry.config & 7u, 3u);
     EXPECT_EQ(r.entry.pc, load_address);
+    for (const auto left_set : {r.entry.cause, r.entry.watch_lo, r.entry.watch_hi}) EXPECT_NE(left_set, 0u);
     for (int n = 0; n < 4; ++n) EXPECT_EQ(r.entry.a(n), std::uint32_t(n + 1));
     EXPECT_EQ(r.word(0x80400000u), board::power_on_fill);
     EXPECT_EQ(r.word(0x00000000u), board::power_on_fill);
@@ -230,6 +256,7 @@ struct fault_case {
     const char* pc_symbol;    // nullptr: the pc is the address
     std::optional<std::uint32_t> address;
 };
+void PrintTo(const fault_case& c, std::ostream* out) { *out << (c.pc_symbol ? c.pc_symbol : "fault_fetch"); }
 
 class BoardFault : public ::testing::TestWithParam<fault_case> {};
 
@@ -241,6 +268,7 @@ TEST_P(BoardFault, EndsTheRunNamingAddressAndPc) {
     const auto r = board::run(o);
     ASSERT_EQ(r.end, end_kind::fault);
     EXPECT_EQ(board::exit_code(r), 3);
+    EXPECT_EQ(r.console, "");
     ASSERT_TRUE(r.fault);
     EXPECT_NE(r.fault->what.find(c.what), std::string::npos) << r.fault->what;
     EXPECT_EQ(r.fault->has_address, c.address.has_value());
@@ -258,7 +286,10 @@ INSTANTIATE_TEST_SUITE_P(
                       fault_case{4, "breakpoint", "fault_break", std::nullopt},
                       fault_case{5, "UART: 1-byte store", "fault_uart_byte", 0xB8020003u},
                       fault_case{6, "UART: 4-byte load", "fault_uart_other", 0xB8020004u},
-                      fault_case{7, "reserved instruction", "fault_reserved", std::nullopt}));
+                      fault_case{7, "reserved instruction", "fault_reserved", std::nullopt},
+                      fault_case{8, "UART: access through cached KSEG0", "fault_cached_store", 0x98020000u},
+                      fault_case{9, "UART: access through cached KSEG0", "fault_cached_load", 0x98020014u},
+                      fault_case{10, "address error on store", "fault_delay_slot", std::nullopt}));
 
 TEST(BoardFault, InstructionCountStopsAtTheFaultingInstruction) {
     auto o = boot("faults");

@@ -30,6 +30,9 @@ host::file_image program_image(const std::string& name, std::uint32_t at = load_
 host::file_image program_symbols(const std::string& name);  // NAME.elf
 std::uint32_t symbol(const std::string& program, const std::string& name);
 
+// The 64 bytes that fake_loader leaves as its kernel: "b . ; nop", then its own loaded bytes.
+std::vector<std::uint8_t> fake_kernel();
+
 // Options that boot the program, with a small RAM that still holds the link region.
 board::options boot(const std::string& program);
 

@@ -21,6 +21,12 @@ size_t boot_image::file_offset(uint32_t link_address) const {
     return segment_offset + (link_address - symbol("startup"));
 }
 
+void boot_image::flip(uint32_t link_address, uint8_t bits) {
+    boot.bytes[file_offset(link_address)] ^= bits;
+    for (const image_test::program_header& p : loader_elf.programs)
+        if (link_address - p.vaddr < p.filesz) loader.bytes[p.offset + (link_address - p.vaddr)] ^= bits;
+}
+
 std::vector<uint8_t> boot_image::stream() const {
     const uint32_t start = symbol("stream_start");
     const auto first = boot.bytes.begin() + static_cast<std::ptrdiff_t>(file_offset(start));
@@ -68,6 +74,8 @@ board::options boot_options(const boot_image& image) {
     board::options o;
     o.image = image.boot;
     o.symbols = image.loader;
+    // A runaway loader fails its test: the slowest data takes under 200 instructions a byte.
+    o.budget = 50'000'000 + 200 * uint64_t{image.kernel.size()};
     if (!image.kernel.empty()) o.expected_kernel = host::file_image{"kernel", image.kernel};
     return o;
 }

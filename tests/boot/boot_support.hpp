@@ -24,6 +24,8 @@ struct boot_image {
     uint32_t image_size() const { return symbol("image_end") - symbol("startup"); }
     // Offset in the boot ELF of a link address inside the image.
     size_t file_offset(uint32_t link_address) const;
+    // Changes a byte of the image in both files.
+    void flip(uint32_t link_address, uint8_t bits);
     // The compressed kernel stream as the image carries it.
     std::vector<uint8_t> stream() const;
 };
@@ -34,7 +36,7 @@ boot_image image_from_kernel(std::span<const uint8_t> kernel,
 // Links a ready stream as it is.
 boot_image image_from_stream(std::span<const uint8_t> stream);
 
-// Options that boot the image with its symbols (and the kernel to compare, if any).
+// Options that boot the image with its symbols, a budget and the kernel to compare, if any.
 board::options boot_options(const boot_image& image);
 board::result boot(const boot_image& image);
 

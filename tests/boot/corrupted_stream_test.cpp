@@ -12,8 +12,6 @@ namespace boot_test {
 namespace {
 
 constexpr size_t header_bytes = 13;
-// A good boot of this kernel takes about half a million instructions.
-constexpr uint64_t runaway_budget = 50'000'000;
 
 struct host_outcome {
     decode_result result;
@@ -36,28 +34,21 @@ host_outcome decode_on_host(std::span<const uint8_t> stream) {
 TEST(CorruptedStream, EveryFlippedImageStartsTheKernelOrStopsWithTheDataError) {
     const boot_image reference = image_from_kernel(test_kernel(3'000, 17));
     const uint32_t stream_start = reference.symbol("stream_start");
-    const size_t stream_offset = reference.file_offset(stream_start);
     const size_t stream_size = reference.symbol("image_end") - stream_start;
 
     int started = 0, refused = 0;
     for (uint32_t seed = 1; seed <= 200; ++seed) {
         std::mt19937 random(seed);
-        board::options o = boot_options(reference);
-        o.budget = runaway_budget;
-        std::vector<uint8_t>& elf = o.image.bytes;
+        boot_image image = reference;
         const int flips = 1 + static_cast<int>(random() % 3);
         for (int i = 0; i < flips; ++i) {
             const size_t at = header_bytes + random() % (stream_size - header_bytes);
-            elf[stream_offset + at] ^= static_cast<uint8_t>(1u << (random() % 8));
+            image.flip(stream_start + at, static_cast<uint8_t>(1u << (random() % 8)));
         }
-        const host_outcome expected = decode_on_host(
-            std::span<const uint8_t>(elf).subspan(stream_offset, stream_size));
-        if (expected.result == decode_result::success)
-            o.expected_kernel = host::file_image{"host-decoded kernel", expected.output};
-        else
-            o.expected_kernel.reset();
+        const host_outcome expected = decode_on_host(image.stream());
+        image.kernel = expected.output;
 
-        const board::result r = board::run(o);
+        const board::result r = boot(image);
         SCOPED_TRACE("seed " + std::to_string(seed));
         EXPECT_TRUE(r.writes_outside.empty());
         if (expected.result == decode_result::success) {
@@ -72,8 +63,8 @@ TEST(CorruptedStream, EveryFlippedImageStartsTheKernelOrStopsWithTheDataError) {
             EXPECT_TRUE(runs_after_last_sync(r).empty());
         }
     }
-    RecordProperty("started", started);
-    RecordProperty("data_errors", refused);
+    EXPECT_GT(started, 0) << "no flip got past the decoder";
+    EXPECT_GT(refused, 0) << "no flip was caught";
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace boot_test {
 namespace {
 
@@ -17,6 +19,7 @@ struct extent_case {
     bool end_marker;
     uint32_t lines;
 };
+void PrintTo(const extent_case& c, std::ostream* out) { *out << c.name; }
 
 class Extent : public ::testing::TestWithParam<extent_case> {};
 
@@ -29,12 +32,10 @@ TEST_P(Extent, TreatsTheLinesOfTheHeaderSize) {
     const written_stream s =
         write_stream({.lc = 1, .lp = 2, .pb = 2, .unpacked_size = c.header_size}, packets);
 
-    board::options o = boot_options(image_from_stream(s.bytes));
-    o.expected_kernel = host::file_image{"kernel", s.decoded};
-    const board::result r = board::run(o);
+    const board::result r = boot(image_from_stream(s.bytes));
     ASSERT_EQ(r.end, board::end_kind::kernel_entered) << board::to_string(r.end);
     EXPECT_EQ(r.console, good_console());
-    EXPECT_TRUE(r.kernel_compare && r.kernel_compare->matches);
+    EXPECT_TRUE(std::ranges::equal(r.memory(kernel_address, c.decoded), s.decoded));
     const auto runs = runs_after_last_sync(r);
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].first, kernel_address);
@@ -49,8 +50,22 @@ INSTANTIATE_TEST_SUITE_P(
                       extent_case{"Size1", 1, 1, false, 1},
                       extent_case{"Size32", 32, 32, false, 1},
                       extent_case{"Size33", 33, 33, false, 2},
-                      extent_case{"Size1000", 1000, 1000, false, 32}),
-    [](const auto& info) { return std::string(info.param.name); });
+                      extent_case{"Size1000", 1000, 1000, false, 32}));
+
+// Zeros, which are quick to make and to boot, with a block of data that comes again from far back.
+TEST(LargestKernel, IsDecodedAndMaintainedToItsLastByte) {
+    std::vector<uint8_t> kernel(24'772'608);
+    const std::vector<uint8_t> block = test_kernel(70'000, 1);
+    for (const size_t at : {size_t{0}, size_t{5'000'000}, kernel.size() - block.size()})
+        std::ranges::copy(block, &kernel[at]);
+
+    const board::result r = boot(image_from_kernel(kernel));
+    ASSERT_EQ(board::exit_code(r), 0) << r.console;
+    const auto runs = runs_after_last_sync(r);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].first, kernel_address);
+    EXPECT_EQ(runs[0].lines, kernel.size() / 32);
+}
 
 }  // namespace
 }  // namespace boot_test

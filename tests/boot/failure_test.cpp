@@ -58,9 +58,9 @@ TEST(Refusal, KernelSizesOutsideOneToTheLimitAreRefused) {
 }
 
 TEST(DataError, CodedDataCutShort) {
-    std::vector<uint8_t> stream = reference().stream();
-    stream.resize(stream.size() / 2);
-    expect_halted_with(boot(image_from_stream(stream)), data_error_console());
+    const std::vector<uint8_t> stream = reference().stream();
+    for (const size_t length : {stream.size() / 2, stream.size() - 1})
+        expect_halted_with(boot(image_from_stream(std::span(stream).first(length))), data_error_console());
 }
 
 // A stream too short for its 13-byte header is refused like bad properties, without a read

@@ -1,4 +1,5 @@
 // A good boot, end to end: console, cache maintenance, kernel bytes and the hand-off state.
+#include "host/byte_order.hpp"
 #include "tests/boot/boot_support.hpp"
 
 #include <gtest/gtest.h>
@@ -14,13 +15,24 @@ constexpr uint32_t link_address = 0x81800000u;
 constexpr uint32_t kernel_address = 0x80060000u;
 const std::vector<uint8_t> line_ops{0x15, 0x10};  // data line, then instruction line
 
-// The run stopped right before run_loader's first instruction: the memory as the start-up
-// leaves it.
-board::result stopped_at_run_loader(board::options o) {
-    o.count_instructions = true;
-    const board::result counted = board::run(o);
-    o.budget = counted.instructions.value().to_run_loader.value();
+// The run stopped right before the first execution of the instruction at pc.
+board::result stopped_at(board::options o, uint32_t pc) {
+    o.count_marks = {pc};
+    o.budget = board::run(o).instructions.value().at_marks[0].value();
     return board::run(o);
+}
+
+std::vector<uint32_t> code_of(const boot_image& image, const std::string& function) {
+    const auto symbol = std::ranges::find(image.loader_elf.symbols, function, &image_test::symbol::name_text);
+    std::vector<uint32_t> words;
+    for (uint32_t at = image.symbol(function); at < symbol->value + symbol->size; at += 4)
+        words.push_back(host::load_be32(image.boot.bytes, image.file_offset(at)));
+    return words;
+}
+
+bool copy_is_the_segment(const board::result& r, const boot_image& image) {
+    return std::ranges::equal(r.memory(link_address, image.image_size()),
+                              std::span(image.boot.bytes).subspan(0x1000, image.image_size()));
 }
 
 // The eight static words and the word above them.
@@ -30,7 +42,8 @@ std::vector<uint32_t> static_words(const board::result& r, const boot_image& ima
     return words;
 }
 
-void expect_static_data_cleared(const board::result& r, const boot_image& image) {
+void expect_static_data_cleared(const board::options& o, const boot_image& image) {
+    const board::result r = stopped_at(o, image.symbol("run_loader"));
     ASSERT_EQ(r.final_state.pc, image.symbol("run_loader"));
     const auto words = static_words(r, image);
     for (size_t i = 0; i < 8; ++i) EXPECT_EQ(words[i], 0u) << "static word " << i;
@@ -84,6 +97,7 @@ TEST_F(GoodRun, CopyIsMaintainedThenSyncedThenTheKernelWithoutBarrier) {
     EXPECT_EQ(runs[0].lines, (static_data_start - link_address) / 32u);
     EXPECT_EQ(runs[0].ops, line_ops);
 
+    EXPECT_EQ(syncs[0].stype, 0u);
     EXPECT_EQ(syncs[0].runs_before, 1u);
     EXPECT_EQ(syncs[0].event_index, runs[0].event_index + 2u * runs[0].lines);
 
@@ -108,23 +122,55 @@ TEST_F(GoodRun, RunLoaderStartsWithTheFirmwareRegistersAndTheStackSet) {
     const board::result& r = *result_;
     ASSERT_TRUE(r.run_loader_entry);
     const board::cpu_state& at = *r.run_loader_entry;
-    // a0-a3, s0-s7, k0, k1, gp, fp.
-    for (int reg : {4, 5, 6, 7, 16, 17, 18, 19, 20, 21, 22, 23, 26, 27, 28, 30})
+    // All but at, t0-t3, sp and ra.
+    for (int reg : {2, 3, 4, 5, 6, 7, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 30})
         EXPECT_EQ(at.gpr[reg], r.entry.gpr[reg]) << "register " << reg;
     EXPECT_EQ(at.sp(), image_->symbol("stack_top") - 16u);
     EXPECT_EQ(at.pc, image_->symbol("run_loader"));
-    expect_static_data_cleared(stopped_at_run_loader(boot_options(*image_)), *image_);
+    expect_static_data_cleared(boot_options(*image_), *image_);
     EXPECT_EQ(at.cause, 0u);
-    EXPECT_EQ(at.compare, 0u);
     EXPECT_EQ(at.watch_lo, 0u);
     EXPECT_EQ(at.watch_hi, 0u);
 }
 
-TEST_F(GoodRun, TheCopyAtTheLinkAddressIsTheSegment) {
-    const uint32_t size = image_->image_size();
-    const auto copied = result_->memory(link_address, size);
-    const auto segment = std::span(image_->boot.bytes).subspan(0x1000, size);
-    EXPECT_TRUE(std::equal(copied.begin(), copied.end(), segment.begin()));
+TEST_F(GoodRun, TheCopyAndTheKernelAreCompleteBeforeTheirFirstCacheOperation) {
+    const auto runs = board::cache_runs(result_->cache_events);
+    const auto before = [&](const board::cache_run& run) {
+        return stopped_at(boot_options(*image_), result_->cache_events[run.event_index].pc);
+    };
+    EXPECT_TRUE(copy_is_the_segment(before(runs.at(0)), *image_));
+    EXPECT_TRUE(std::ranges::equal(before(runs.at(1)).memory(kernel_address, image_->kernel.size()),
+                                   image_->kernel));
+}
+
+// The emulated core shows neither the timer nor a missing hazard barrier, so the words are read.
+TEST_F(GoodRun, TheStartupWritesEachControlRegisterWithItsBarriers) {
+    constexpr uint32_t ehb = 0x000000C0, zero = 0, t0 = 8;
+    const auto mfc0 = [](uint32_t rt, uint32_t rd) { return 0x40000000u | rt << 16 | rd << 11; };
+    const auto mtc0 = [](uint32_t rt, uint32_t rd) { return 0x40800000u | rt << 16 | rd << 11; };
+    enum : uint32_t { count = 9, compare = 11, status = 12, cause = 13, config = 16, watch_lo = 18, watch_hi = 19 };
+    std::vector<uint32_t> words = code_of(*image_, "startup");
+    std::erase_if(words, [](uint32_t w) { return w >> 26 != 0x10 && w != ehb; });
+    EXPECT_EQ(words, (std::vector{mtc0(zero, watch_lo), mtc0(zero, watch_hi), mtc0(zero, cause),
+                                  mfc0(t0, status), mtc0(t0, status), ehb, mfc0(t0, config),
+                                  mtc0(t0, config), mtc0(zero, count), mtc0(zero, compare), ehb}));
+}
+
+TEST_F(GoodRun, TheHandOffDoesNotLink) {
+    const std::vector<uint32_t> words = code_of(*image_, "run_loader");
+    const auto count = [&](uint32_t function) {
+        return std::ranges::count_if(words, [&](uint32_t w) { return (w & 0xFC00003Fu) == function; });
+    };
+    EXPECT_EQ(count(0x08), 1) << "jr";
+    EXPECT_EQ(count(0x09), 0) << "jalr";
+}
+
+TEST_F(GoodRun, EachCharacterWaitsForABusyUart) {
+    board::options o = boot_options(*image_);
+    o.lsr_script = {0x00, 0xDF, 0x20, 0x40, 0x00, 0x01, 0x60};  // five reads find THR full
+    const board::result r = board::run(o);
+    EXPECT_EQ(r.console, good_console());
+    EXPECT_EQ(r.lsr_reads, 2 * good_console().size() + 5);  // a wait before and after each
 }
 
 TEST(BootArguments, ReachTheKernelUnchanged) {
@@ -161,7 +207,7 @@ TEST(EntryAddress, AtTheLinkAddressNothingIsCopied) {
     EXPECT_EQ(runs[0].first, kernel_address);
     ASSERT_TRUE(r.run_loader_entry);
     EXPECT_EQ(r.run_loader_entry->ra(), image.symbol("return_point"));
-    expect_static_data_cleared(stopped_at_run_loader(o), image);
+    expect_static_data_cleared(o, image);
 }
 
 TEST(EntryAddress, ElsewhereInKseg0GivesTheSameCopy) {
@@ -205,6 +251,7 @@ TEST(ImageSize, CopyEndsAtTheStaticDataStartForEveryKindOfSize) {
         const board::result r = board::run(o);
         ASSERT_EQ(r.end, board::end_kind::kernel_entered) << "residue " << residue;
         EXPECT_TRUE(r.kernel_compare && r.kernel_compare->matches);
+        EXPECT_TRUE(copy_is_the_segment(r, image)) << "residue " << residue;
         const uint32_t static_data_start = image.symbol("static_data_start");
         EXPECT_EQ(static_data_start, round_up_32(image.symbol("image_end")));
         const auto runs = board::cache_runs(r.cache_events);
@@ -222,7 +269,7 @@ TEST(ProcessorState, StatusAndConfigEndAsSetUp) {
         uint32_t status;
         uint32_t config_k0;
     };
-    for (const entry_state s : {entry_state{0xFFFFFFFFu, 0u}, entry_state{0x00400004u, 2u}}) {
+    for (const entry_state s : {entry_state{0xFFFFFFFFu, 0u}, entry_state{0x00400004u, 2u}, entry_state{0u, 7u}}) {
         board::options o = boot_options(image);
         o.status = s.status;
         const board::result probe = board::run([&] {

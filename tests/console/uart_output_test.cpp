@@ -74,6 +74,7 @@ struct write_case {
     int32_t count;
     std::vector<uint32_t> stored;  // THR words, each with one idle poll before and after
 };
+void PrintTo(const write_case& c, std::ostream* out) { *out << c.name; }
 
 class console_write_table : public uart_test, public testing::WithParamInterface<write_case> {};
 
@@ -107,8 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
         write_case{"byte_ff", "\xFF", 1, {0xFFFFFFFF}},
         write_case{"byte_8a", "\x8A", 1, {0xFFFFFF8A}},
         write_case{"high_bytes_draw_no_cr", "\x8A\xFF\x8D", 3, {0xFFFFFF8A, 0xFFFFFFFF, 0xFFFFFF8D}},
-        write_case{"lf_between_high_bytes", "\x8A\n\xFF", 3, {0xFFFFFF8A, 0x0A, 0x0D, 0xFFFFFFFF}}),
-    [](const testing::TestParamInfo<write_case>& info) { return std::string(info.param.name); });
+        write_case{"lf_between_high_bytes", "\x8A\n\xFF", 3, {0xFFFFFF8A, 0x0A, 0x0D, 0xFFFFFFFF}}));
 
 // A page that faults on any access: a count of 0 or less must not read a byte of `text`.
 class unreadable_page {

@@ -5,7 +5,8 @@
    maintains two kernel lines and jumps there with a0 to a3 untouched.
    a2 bit 0: store 0x11111111 just past the kernel (0x80060040);
    a2 bit 1: store 0x22222222 just past probability_table's end;
-   a2 bit 2: store 0x33 (a byte) at 0xa0001000 through KSEG1. */
+   a2 bit 2: store 0x33 (a byte) at 0xa0001000 through KSEG1;
+   a2 bit 3: store into the last word of its own stream. */
     .set noreorder
     .text
     .globl startup
@@ -71,7 +72,13 @@ write_past_table:
     .globl write_kseg1
 write_kseg1:
     sb      $t1, 0x1000($t4)
-6:  lui     $t4, 0x8006
+6:  andi    $t2, $a2, 8
+    beqz    $t2, 7f
+    lui     $t4, %hi(image_end - 4)
+    .globl write_own_stream
+write_own_stream:
+    sw      $t1, %lo(image_end - 4)($t4)
+7:  lui     $t4, 0x8006
     lui     $t1, 0x1000
     ori     $t1, $t1, 0xffff
     sw      $t1, 0($t4)                      /* the kernel: b . */
