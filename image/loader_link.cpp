@@ -15,9 +15,6 @@
 namespace mkimage {
 namespace {
 
-// The stream enters the link as the read-only input section .stream that the script places.
-constexpr const char* stream_section_rename = ".data=.stream,alloc,load,readonly,data,contents";
-
 std::string defsym(const char* name, uint32_t value) {
     return std::string("--defsym=") + name + "=" + host::hex(value);
 }
@@ -48,24 +45,19 @@ linked_image link_loader(const link_inputs& inputs, std::span<const uint8_t> str
     const std::string objcopy = inputs.cross_prefix + "objcopy";
     const std::string ld = inputs.cross_prefix + "ld";
 
-    std::vector<std::string> ld_args{
+    // The stream enters the link as the read-only section .stream of an emptied copy of the loader
+    // object: that has the right format, whatever name this toolchain gives it.
+    host::run_checked({objcopy, "--strip-all", "--remove-section=*",
+                       "--add-section=.stream=" + stream_bin.string(),
+                       "--set-section-flags=.stream=alloc,load,readonly,data,contents",
+                       as_argument(inputs.loader_object), stream_obj.string()});
+    const host::process_result link = host::run_checked({
         ld, "-EB", "-T", as_argument(inputs.linker_script),
         defsym("link_address", memory_map::link_address),
         defsym("static_data_start_alignment", memory_map::static_data_alignment),
         defsym("static_data_size", memory_map::static_data_size),
         defsym("stack_size", memory_map::stack_size),
-        "-o", loader_elf.string(), as_argument(inputs.loader_object),
-    };
-    // objcopy makes no object of an empty file; an empty stream is simply no input section.
-    // Its _binary_* symbols, named after the temporary file, are dropped: the link script marks
-    // the stream by its section.
-    if (!stream.empty()) {
-        host::run_checked({objcopy, "-I", "binary", "-O", "elf32-tradbigmips", "-B", "mips",
-                     "--strip-all", "--rename-section", stream_section_rename, stream_bin.string(),
-                     stream_obj.string()});
-        ld_args.push_back(stream_obj.string());
-    }
-    const host::process_result link = host::run_checked(ld_args);
+        "-o", loader_elf.string(), as_argument(inputs.loader_object), stream_obj.string()});
 
     host::run_checked({objcopy, "-O", "binary", loader_elf.string(), loader_bin.string()});
 

@@ -80,7 +80,7 @@ const refusal_case refusal_cases[] = {
     {"CrossToolsMissing", true, {"--cross-compile", "/nonexistent/mips-"}, 1,
      {"cannot run '/nonexistent/mips-objcopy': No such file or directory"}},
     {"LoaderObjectNotAnObject", true, {"--loader-object", "@garbage.o"}, 1,
-     {"ld' failed with exit status 1; it said:", "garbage.o"}},
+     {"objcopy' failed with exit status 1; it said:", "garbage.o"}},
     {"StartupNotFirst", true, {"--loader-object", "@fixture_misplaced_startup.o"}, 1,
      {"loader object '", "'startup' does not lie at the link address 0x81800000"}},
     {"LoaderObjectWithoutStartup", true, {"--loader-object", "@fixture_no_startup.o"}, 1,
