@@ -2,7 +2,7 @@
 # CMake. `make test` runs it for FUZZ_SMOKE_SECONDS; `make fuzz [FUZZ_SECONDS=N]` as long as
 # asked. New inputs go to build/fuzz/corpus; seeds are the streams that lumaret-fuzz-seeds
 # writes (host build).
-FUZZ_CXX           ?= clang++
+export FUZZ_CXX    ?= clang++
 FUZZ_DIR           := $(BUILD)/fuzz
 FUZZ_SECONDS       ?= 600
 FUZZ_SMOKE_SECONDS ?= 60
@@ -16,22 +16,21 @@ FUZZ_SEEDS         := $(FUZZ_DIR)/seeds
 FUZZ_RUN_FLAGS     := -max_len=16384 -timeout=20 -rss_limit_mb=4096 -print_final_stats=1 \
                       -artifact_prefix=$(FUZZ_DIR)/
 
-TEST_STEPS += fuzz-smoke
+$(FUZZ_DIR)/settings: deps
+	$(call record,$(FUZZ_CXX) $(FUZZ_CXXFLAGS) $(FUZZ_SOURCES))
 
-.PHONY: fuzz fuzz-smoke fuzz-seeds
+$(FUZZ_BINARY): $(FUZZ_SOURCES) $(wildcard lzma/*.hpp) $(FUZZ_DIR)/settings
+	$(call step,CLANG,$@) $(FUZZ_CXX) $(FUZZ_CXXFLAGS) $(FUZZ_SOURCES) -o $@
 
-$(FUZZ_BINARY): $(FUZZ_SOURCES) $(wildcard lzma/*.hpp)
+.PHONY: fuzz-inputs
+fuzz-inputs: $(FUZZ_BINARY) $(FUZZ_SEED_TOOL) $(SAMPLE_BODY)
 	@mkdir -p $(FUZZ_DIR)/corpus
-	$(FUZZ_CXX) $(FUZZ_CXXFLAGS) $(FUZZ_SOURCES) -o $@
+	$(call step,GEN,$(FUZZ_SEEDS)) $(FUZZ_SEED_TOOL) $(FUZZ_SEEDS)
 
-fuzz-seeds:
-	@test -x $(FUZZ_SEED_TOOL) || { echo "fuzz: build the host tools first (make host)"; exit 2; }
-	$(FUZZ_SEED_TOOL) $(FUZZ_DIR)/seeds
+# $(1): for how many seconds.
+run_fuzzer = $(call step,FUZZ,'$(1) s') $(FUZZ_BINARY) $(FUZZ_RUN_FLAGS) -max_total_time=$(1) \
+             $(FUZZ_DIR)/corpus $(FUZZ_SEEDS)
 
-fuzz-smoke: $(FUZZ_BINARY) fuzz-seeds
-	$(FUZZ_BINARY) $(FUZZ_RUN_FLAGS) -max_total_time=$(FUZZ_SMOKE_SECONDS) \
-	    $(FUZZ_DIR)/corpus $(FUZZ_SEEDS)
-
-fuzz: $(FUZZ_BINARY) fuzz-seeds
-	$(FUZZ_BINARY) $(FUZZ_RUN_FLAGS) -max_total_time=$(FUZZ_SECONDS) \
-	    $(FUZZ_DIR)/corpus $(FUZZ_SEEDS)
+.PHONY: fuzz
+fuzz: fuzz-inputs
+	$(call run_fuzzer,$(FUZZ_SECONDS))

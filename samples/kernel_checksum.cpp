@@ -2,11 +2,13 @@
 // linker assignment of kernel_checksum for IMAGE; --verify IMAGE checks IMAGE's header.
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "host/atomic_output.hpp"
+#include "host/byte_order.hpp"
+#include "host/file_io.hpp"
+#include "host/text.hpp"
 
 namespace {
 
@@ -16,45 +18,25 @@ constexpr std::size_t header_bytes = 16;
 constexpr std::uint32_t fnv_offset_basis = 2166136261u;
 constexpr std::uint32_t fnv_prime = 16777619u;
 
-std::uint32_t be32(const std::vector<unsigned char>& b, std::size_t off) {
-    return std::uint32_t(b[off]) << 24 | std::uint32_t(b[off + 1]) << 16 | std::uint32_t(b[off + 2]) << 8 | b[off + 3];
-}
-
-struct failure {
-    std::string message;
-};
-
-std::vector<unsigned char> read_image(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw failure{path + ": cannot be opened"};
-    std::vector<unsigned char> b{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+std::vector<std::uint8_t> read_image(const std::string& path) {
+    const auto b = host::read_file(path, "sample kernel");
     if (b.size() < header_bytes || b.size() % 4 != 0)
-        throw failure{path + ": " + std::to_string(b.size()) + " bytes is no sample kernel image (a multiple of 4, at least 16)"};
-    if (be32(b, size_offset) != b.size())
-        throw failure{path + ": the size in the header (" + std::to_string(be32(b, size_offset)) + ") is not the file's size"};
+        throw host::tool_error(path + ": " + std::to_string(b.size()) + " bytes is no sample kernel image (a multiple of 4, at least 16)");
+    if (host::load_be32(b, size_offset) != b.size())
+        throw host::tool_error(path + ": the size in the header (" + std::to_string(host::load_be32(b, size_offset)) + ") is not the file's size");
     return b;
 }
 
 // The same sum the kernel takes of itself.
-std::uint32_t checksum(const std::vector<unsigned char>& b) {
+std::uint32_t checksum(const std::vector<std::uint8_t>& b) {
     std::uint32_t h = fnv_offset_basis;
-    for (std::size_t off = 0; off < b.size(); off += 4) h = (h ^ (off == checksum_offset ? 0u : be32(b, off))) * fnv_prime;
+    for (std::size_t off = 0; off < b.size(); off += 4) h = (h ^ (off == checksum_offset ? 0u : host::load_be32(b, off))) * fnv_prime;
     return h;
 }
 
 void write_script(const std::string& path, std::uint32_t sum) {
-    const std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::trunc);
-        char line[64];
-        std::snprintf(line, sizeof line, "kernel_checksum = 0x%08x;\n", sum);
-        out << line;
-        out.flush();
-        if (!out) throw failure{temp + ": cannot be written"};
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) throw failure{path + ": cannot be written: " + ec.message()};
+    const std::string line = "kernel_checksum = " + host::hex32_lower(sum) + ";\n";
+    host::write_file({"linker script", path}, std::vector<std::uint8_t>(line.begin(), line.end()));
 }
 
 constexpr const char* usage =
@@ -76,13 +58,13 @@ int main(int argc, char** argv) {
         }
         if (args.size() == 2 && args[0] == "--verify") {
             const auto b = read_image(args[1]);
-            if (checksum(b) != be32(b, checksum_offset)) throw failure{args[1] + ": the checksum in the header is wrong"};
+            if (checksum(b) != host::load_be32(b, checksum_offset)) throw host::tool_error(args[1] + ": the checksum in the header is wrong");
             return 0;
         }
         std::fputs(usage, stderr);
         return 2;
-    } catch (const failure& f) {
-        std::fprintf(stderr, "kernel-checksum: %s\n", f.message.c_str());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kernel-checksum: %s\n", e.what());
         return 1;
     }
 }

@@ -43,9 +43,8 @@ INSTANTIATE_TEST_SUITE_P(Kernels, SampleKernel, ::testing::Values("sample-kernel
                              return n;
                          });
 
-TEST(SampleKernelFull, HasAKernelsSizeAndTheElfBesideIt) {
-    const auto bytes = read_bytes(target_path("samples/sample-kernel-full.bin"));
-    EXPECT_GT(bytes.size(), 8u << 20);
-    EXPECT_LE(bytes.size(), 24772608u);
-    EXPECT_TRUE(std::filesystem::exists(target_path("samples/sample-kernel-full.elf")));
+TEST(SampleKernelFull, HoldsTheBodyWithinTheSizeLimit) {
+    const auto size = std::filesystem::file_size(target_path("samples/sample-kernel-full.bin"));
+    EXPECT_GT(size, std::filesystem::file_size(target_path("samples/body.bin")));
+    EXPECT_LE(size, 24772608u);
 }

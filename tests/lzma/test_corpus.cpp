@@ -1,6 +1,7 @@
 #include "tests/lzma/test_corpus.hpp"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -58,18 +59,7 @@ const std::vector<uint8_t>& licence_text() {
 }  // namespace
 
 const std::vector<uint8_t>& sysroot_libraries() {
-    static const std::vector<uint8_t> data = [] {
-        std::vector<uint8_t> all;
-        for (const auto& file : regular_files(sysroot_libraries_dir)) {
-            const auto bytes = read_file(file);
-            all.insert(all.end(), bytes.begin(), bytes.end());
-        }
-        if (all.empty()) {
-            throw std::runtime_error(sysroot_libraries_dir.string() +
-                                     ": no files (is the MIPS cross toolchain installed?)");
-        }
-        return all;
-    }();
+    static const std::vector<uint8_t> data = read_file(LUMARET_TARGET_DIR "/samples/body.bin");
     return data;
 }
 

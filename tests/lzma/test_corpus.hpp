@@ -1,18 +1,14 @@
-// Test data: real MIPS machine code from the cross toolchain's sysroot, text, zeros, random
+// Test data: real MIPS machine code from the cross toolchain, text, zeros, random
 // bytes and a mix of them. Everything is deterministic.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <vector>
 
 namespace test_corpus {
 
-inline const std::filesystem::path sysroot_libraries_dir = "/usr/mips-linux-gnu/lib";
-
-// Every regular file under the sysroot's lib directory, in path order, concatenated.
-// Throws std::runtime_error (naming the directory) when there are none.
+// The sample kernel's body, which the target build makes of the toolchain's libraries.
 const std::vector<uint8_t>& sysroot_libraries();
 
 // English text (the system's licence texts, repeated), size bytes.

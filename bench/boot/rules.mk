@@ -1,4 +1,0 @@
-BENCH_STEPS += bench-boot
-.PHONY: bench-boot
-bench-boot:
-	$(HOST_DIR)/bench/boot/lumaret-bench-boot
