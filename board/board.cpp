@@ -1,9 +1,8 @@
 #include "board/board.hpp"
 
-#include "boot/memory_map.hpp"
-
-#include "host/byte_order.hpp"
 #include "board/machine.hpp"
+#include "boot/memory_map.hpp"
+#include "host/byte_order.hpp"
 
 namespace board {
 namespace {
@@ -21,7 +20,8 @@ std::uint32_t find_exception_pc(options opts, const boot_plan& plan) {
 
     std::uint32_t last_pc = plan.entry;
     machine by_instruction(opts, plan);
-    by_instruction.core().on_instruction(block, [&](std::uint32_t pc, std::uint32_t) { last_pc = pc; });
+    by_instruction.core().on_instruction(block,
+                                         [&](std::uint32_t pc, std::uint32_t) { last_pc = pc; });
     by_instruction.run();
     return last_pc;
 }
@@ -30,31 +30,32 @@ std::uint32_t find_exception_pc(options opts, const boot_plan& plan) {
 
 const char* to_string(end_kind kind) {
     switch (kind) {
-    case end_kind::kernel_entered: return "kernel_entered";
-    case end_kind::kernel_halted: return "kernel_halted";
-    case end_kind::halted: return "halted";
-    case end_kind::fault: return "fault";
-    case end_kind::budget: return "budget";
+        case end_kind::kernel_entered: return "kernel_entered";
+        case end_kind::kernel_halted: return "kernel_halted";
+        case end_kind::halted: return "halted";
+        case end_kind::fault: return "fault";
+        case end_kind::budget: return "budget";
     }
     return "?";
 }
 
 int exit_code(const result& r) {
     switch (r.end) {
-    case end_kind::kernel_entered:
-    case end_kind::kernel_halted:
-        if (r.writes_outside_total != 0) return 6;
-        return r.kernel_compare && !r.kernel_compare->matches ? 5 : 0;
-    case end_kind::halted: return 1;
-    case end_kind::fault: return 3;
-    case end_kind::budget: return 4;
+        case end_kind::kernel_entered:
+        case end_kind::kernel_halted:
+            if (r.writes_outside_total != 0) return 6;
+            return r.kernel_compare && !r.kernel_compare->matches ? 5 : 0;
+        case end_kind::halted: return 1;
+        case end_kind::fault: return 3;
+        case end_kind::budget: return 4;
     }
     return 3;
 }
 
 std::span<const std::uint8_t> result::memory(std::uint32_t address, std::size_t size) const {
     const std::uint32_t p = memory_map::physical_address(address);
-    if (p > ram.size() || size > ram.size() - p) throw std::out_of_range("board memory: address outside RAM");
+    if (p > ram.size() || size > ram.size() - p)
+        throw std::out_of_range("board memory: address outside RAM");
     return std::span(ram).subspan(p, size);
 }
 
@@ -75,10 +76,12 @@ std::vector<cache_run> cache_runs(std::span<const cache_event> events) {
         const std::size_t first = i;
         const std::uint32_t line = events[i].address & line_mask;
         std::vector<std::uint8_t> ops;
-        while (i < events.size() && events[i].what == cache_event::kind::cache && (events[i].address & line_mask) == line)
+        while (i < events.size() && events[i].what == cache_event::kind::cache &&
+               (events[i].address & line_mask) == line)
             ops.push_back(events[i++].op);
         cache_run* last = runs.empty() ? nullptr : &runs.back();
-        const bool continues = last && last->event_index + last->lines * last->ops.size() == first &&
+        const bool continues = last &&
+                               last->event_index + last->lines * last->ops.size() == first &&
                                last->last + 32 == line && last->ops == ops;
         if (continues) {
             last->last = line;

@@ -21,27 +21,28 @@ inline constexpr std::uint32_t default_ram_bytes = 64u << 20;
 // Every word of RAM holds this at power-on; executed, it is a reserved instruction.
 inline constexpr std::uint32_t power_on_fill = 0xDEADBEEFu;
 // Four distinct non-zero boot arguments.
-inline constexpr std::array<std::uint32_t, 4> default_args{0x12345678u, 0x9ABCDEF0u,
-                                                           0x0F1E2D3Cu, 0xA5A55A5Au};
+inline constexpr std::array<std::uint32_t, 4> default_args{0x12345678u, 0x9ABCDEF0u, 0x0F1E2D3Cu,
+                                                           0xA5A55A5Au};
 // The core's reset state: BEV and ERL set.
 inline constexpr std::uint32_t default_status = 0x00400004u;
 // Every other general register holds this plus its number when the firmware enters the image.
 inline constexpr std::uint32_t register_fill = 0x5EED0000u;
 
 struct options {
-    host::file_image image;                              // the ELF that the firmware boots
+    host::file_image image;                            // the ELF that the firmware boots
     std::array<std::uint32_t, 4> args = default_args;  // a0 to a3 at the entry
-    std::uint32_t ram_bytes = default_ram_bytes;   // multiple of 4096, at most 384 MiB
-    std::optional<std::uint32_t> enter;            // place the one segment here and enter at it
-    std::uint32_t status = default_status;         // written to CP0 Status (mtc0) before the entry
-    std::optional<std::uint32_t> config;           // written to CP0 Config; the core keeps its reset value otherwise
-    std::optional<host::file_image> symbols;             // the linked loader ELF: run_loader and the regions
-    std::optional<host::file_image> expected_kernel;     // compared with memory at the kernel entry
-    bool run_kernel = false;                       // let the kernel run until it halts
-    std::uint64_t budget = 0;                      // instructions; 0: no limit
+    std::uint32_t ram_bytes = default_ram_bytes;       // multiple of 4096, at most 384 MiB
+    std::optional<std::uint32_t> enter;                // place the one segment here and enter at it
+    std::uint32_t status = default_status;  // written to CP0 Status (mtc0) before the entry
+    std::optional<std::uint32_t>
+        config;  // written to CP0 Config; the core keeps its reset value otherwise
+    std::optional<host::file_image> symbols;  // the linked loader ELF: run_loader and the regions
+    std::optional<host::file_image> expected_kernel;  // compared with memory at the kernel entry
+    bool run_kernel = false;                          // let the kernel run until it halts
+    std::uint64_t budget = 0;                         // instructions; 0: no limit
     bool count_instructions = false;
-    std::vector<std::uint32_t> lsr_script;         // values of the first LSR loads, then 0x20
-    std::function<void(char)> on_console;          // gets each character as the UART takes it
+    std::vector<std::uint32_t> lsr_script;  // values of the first LSR loads, then 0x20
+    std::function<void(char)> on_console;   // gets each character as the UART takes it
     // With count_instructions: addresses at whose first execution the count is noted.
     std::vector<std::uint32_t> count_marks;
 };
@@ -59,7 +60,8 @@ const char* to_string(end_kind kind);
 struct cpu_state {
     std::array<std::uint32_t, 32> gpr{};
     std::uint32_t hi = 0, lo = 0, pc = 0;
-    std::uint32_t status = 0, config = 0, cause = 0, count = 0, compare = 0, watch_lo = 0, watch_hi = 0;
+    std::uint32_t status = 0, config = 0, cause = 0, count = 0, compare = 0, watch_lo = 0,
+                  watch_hi = 0;
     std::uint32_t a(int n) const { return gpr[4 + n]; }
     std::uint32_t sp() const { return gpr[29]; }
     std::uint32_t ra() const { return gpr[31]; }
@@ -69,8 +71,8 @@ struct cpu_state {
 struct cache_event {
     enum class kind : std::uint8_t { cache, sync };
     kind what = kind::cache;
-    std::uint8_t op = 0;           // cache: the 5-bit operation; sync: the stype
-    std::uint32_t address = 0;     // cache: the effective (virtual) address
+    std::uint8_t op = 0;        // cache: the 5-bit operation; sync: the stype
+    std::uint32_t address = 0;  // cache: the effective (virtual) address
     std::uint32_t pc = 0;
     bool operator==(const cache_event&) const = default;
 };
@@ -100,7 +102,7 @@ struct write_outside {
 };
 
 struct fault_info {
-    std::string what;       // e.g. "read of unmapped address", "reserved instruction"
+    std::string what;  // e.g. "read of unmapped address", "reserved instruction"
     std::uint32_t address = 0;
     bool has_address = false;
     std::uint32_t pc = 0;
@@ -108,10 +110,10 @@ struct fault_info {
 
 struct kernel_comparison {
     std::size_t expected_size = 0;
-    bool length_checked = false;         // against the header's size, which takes the symbols
+    bool length_checked = false;  // against the header's size, which takes the symbols
     bool matches = false;
-    std::size_t offset = 0;              // first difference
-    int expected = -1, actual = -1;      // bytes there; -1 where one side has no byte
+    std::size_t offset = 0;          // first difference
+    int expected = -1, actual = -1;  // bytes there; -1 where one side has no byte
 };
 
 struct instruction_counts {
@@ -128,15 +130,16 @@ struct loader_layout {
     std::uint32_t static_data_start = 0, static_data_end = 0, stack_top = 0, probability_table = 0;
     std::uint8_t properties = 0;
     std::uint32_t unpacked_size = 0;
-    std::uint32_t kernel_end = 0;   // kernel address + unpacked size (+ 0 for a header the loader refuses)
-    std::uint32_t table_end = 0;    // probability_table + its size for the stream's lc + lp
+    std::uint32_t kernel_end =
+        0;  // kernel address + unpacked size (+ 0 for a header the loader refuses)
+    std::uint32_t table_end = 0;  // probability_table + its size for the stream's lc + lp
 };
 
 class result {
 public:
     end_kind end = end_kind::fault;
-    std::string console;                        // bytes as stored into THR, LF CR pairs included
-    std::vector<std::uint32_t> thr_words;       // every stored 32-bit word
+    std::string console;                   // bytes as stored into THR, LF CR pairs included
+    std::vector<std::uint32_t> thr_words;  // every stored 32-bit word
     std::uint32_t lsr_reads = 0;
     std::vector<cache_event> cache_events;
     cpu_state entry;                            // as the firmware entered the image
@@ -148,9 +151,9 @@ public:
     std::optional<std::uint32_t> halt_pc;
     std::optional<fault_info> fault;
     std::optional<instruction_counts> instructions;
-    std::optional<loader_layout> layout;        // without it no write is watched
-    cpu_state final_state;                      // when the run ended
-    double seconds = 0;                         // emulation time
+    std::optional<loader_layout> layout;  // without it no write is watched
+    cpu_state final_state;                // when the run ended
+    double seconds = 0;                   // emulation time
 
     static constexpr std::size_t max_writes_recorded = 4096;
 

@@ -10,7 +10,8 @@ const char* const cli_usage =
     "usage: lumaret-board IMAGE [options]\n"
     "Boots IMAGE (ELF32 big-endian MIPS) on the emulated board: the firmware places its PT_LOAD\n"
     "segments and enters it in kernel mode; the console goes to stdout, a summary to stderr.\n"
-    "  --args A0 A1 A2 A3     boot arguments (default 0x12345678 0x9abcdef0 0x0f1e2d3c 0xa5a55a5a)\n"
+    "  --args A0 A1 A2 A3     boot arguments (default 0x12345678 0x9abcdef0 0x0f1e2d3c "
+    "0xa5a55a5a)\n"
     "  --ram BYTES            RAM from physical 0 (default 64 MiB)\n"
     "  --enter ADDR           place the one segment at this KSEG0 address and enter there\n"
     "  --status WORD          CP0 Status at the entry (default 0x00400004)\n"
@@ -91,29 +92,34 @@ std::string summary(const result& r) {
     if (r.halt_pc) line("board: halted at 0x%08x\n", *r.halt_pc);
     if (r.fault) {
         if (r.fault->has_address)
-            line("board: fault: %s 0x%08x at pc 0x%08x\n", r.fault->what.c_str(), r.fault->address, r.fault->pc);
+            line("board: fault: %s 0x%08x at pc 0x%08x\n", r.fault->what.c_str(), r.fault->address,
+                 r.fault->pc);
         else
             line("board: fault: %s at pc 0x%08x\n", r.fault->what.c_str(), r.fault->pc);
     }
     if (r.run_loader_entry) line("board: run_loader entered at 0x%08x\n", r.run_loader_entry->pc);
     if (r.kernel_entry) {
         const auto& k = *r.kernel_entry;
-        line("board: kernel entered at 0x%08x: a0 %08x a1 %08x a2 %08x a3 %08x status %08x config %08x\n", k.pc, k.a(0),
-             k.a(1), k.a(2), k.a(3), k.status, k.config);
+        line("board: kernel entered at 0x%08x: a0 %08x a1 %08x a2 %08x a3 %08x status %08x config "
+             "%08x\n",
+             k.pc, k.a(0), k.a(1), k.a(2), k.a(3), k.status, k.config);
     }
     if (r.kernel_compare) {
         const auto& c = *r.kernel_compare;
         if (c.matches && c.length_checked)
             line("board: kernel matches the expected %zu bytes\n", c.expected_size);
         else if (c.matches)
-            line("board: the %zu bytes compared are as expected; the kernel's length was not checked (needs --symbols)\n",
+            line("board: the %zu bytes compared are as expected; the kernel's length was not "
+                 "checked (needs --symbols)\n",
                  c.expected_size);
         else if (c.length_checked && (c.expected < 0 || c.actual < 0))
-            line("board: kernel differs in length: %zu bytes expected, the stream's header says %u\n",
+            line("board: kernel differs in length: %zu bytes expected, the stream's header says "
+                 "%u\n",
                  c.expected_size, r.layout->unpacked_size);
         else
-            line("board: kernel differs from the expected bytes at offset %zu (expected %d, found %d)\n", c.offset,
-                 c.expected, c.actual);
+            line("board: kernel differs from the expected bytes at offset %zu (expected %d, found "
+                 "%d)\n",
+                 c.offset, c.expected, c.actual);
     } else if (r.kernel_entry) {
         s += "board: the kernel's bytes were not checked (needs --expect-kernel)\n";
     }

@@ -38,7 +38,8 @@ void code_watch::search_page_of(std::uint32_t pc) {
         const bool noted = events_ && (mips::is_cache(w) || mips::is_sync(w));
         if ((halts || noted) && !hooked_.contains(at))
             hooked_[at] = &core_.on_instruction(
-                instruction_at(at), [this, at](std::uint32_t, std::uint32_t) { on_instruction(at); });
+                instruction_at(at),
+                [this, at](std::uint32_t, std::uint32_t) { on_instruction(at); });
     }
 }
 

@@ -30,7 +30,8 @@ cpu_state capture_state(cpu& core, std::uint32_t pc) {
         {cp0::config, &s.config},   {cp0::cause, &s.cause},       {cp0::count, &s.count},
         {cp0::compare, &s.compare}, {cp0::watch_lo, &s.watch_lo}, {cp0::watch_hi, &s.watch_hi}};
     std::vector<std::uint32_t> probe;
-    for (std::uint32_t i = 0; i < std::size(probed); ++i) probe.push_back(mfc0(t0 + i, probed[i].first));
+    for (std::uint32_t i = 0; i < std::size(probed); ++i)
+        probe.push_back(mfc0(t0 + i, probed[i].first));
 
     core.with_registers_saved([&] {
         if (!is_kernel_mode(s.status)) core.set_reg(UC_MIPS_REG_CP0_STATUS, s.status & ~status_ksu);

@@ -47,7 +47,8 @@ std::string exception_name(std::uint32_t number) {
     }
 }
 
-mips::access_query access_of(bool store, std::uint64_t address, unsigned size, std::uint64_t value) {
+mips::access_query access_of(bool store, std::uint64_t address, unsigned size,
+                             std::uint64_t value) {
     mips::access_query access{.address = std::uint32_t(address), .size = size, .store = store};
     if (store) access.value = std::uint32_t(value);
     return access;
@@ -153,8 +154,9 @@ void cpu::watch_for_faults() {
         if (kind == UC_MEM_FETCH_UNMAPPED)
             self.raise_fault("fetch from unmapped address", address, address);
         else
-            self.raise_fault(store ? "write to unmapped address" : "read of unmapped address", address,
-                             self.pc_of({.address = address, .size = unsigned(size), .store = store}));
+            self.raise_fault(
+                store ? "write to unmapped address" : "read of unmapped address", address,
+                self.pc_of({.address = address, .size = unsigned(size), .store = store}));
         return false;
     };
     const auto exception = [](uc_engine*, std::uint32_t number, void* data) {

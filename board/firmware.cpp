@@ -38,7 +38,8 @@ void check_placement(const options& opts, const host::elf_segment& s) {
     if (s.vaddr % 4 != 0) throw host::tool_error(segment + " is not word-aligned");
     if (std::uint64_t{memory_map::physical_address(s.vaddr)} + s.memsz > opts.ram_bytes)
         throw host::tool_error(segment + " with " + std::to_string(s.memsz) +
-                               " bytes lies outside RAM (" + std::to_string(opts.ram_bytes) + " bytes)");
+                               " bytes lies outside RAM (" + std::to_string(opts.ram_bytes) +
+                               " bytes)");
 }
 
 }  // namespace
@@ -50,7 +51,8 @@ boot_plan plan_boot(const options& opts) {
     boot_plan plan{.segments = exe.segments, .entry = exe.entry};
     if (opts.enter) {
         if (plan.segments.size() != 1)
-            throw host::tool_error(name + ": --enter needs an image with exactly one PT_LOAD segment");
+            throw host::tool_error(name +
+                                   ": --enter needs an image with exactly one PT_LOAD segment");
         plan.entry = plan.segments[0].vaddr = *opts.enter;
     }
     for (const host::elf_segment& s : plan.segments) check_placement(opts, s);

@@ -3,14 +3,17 @@
 namespace board {
 
 instruction_counter::instruction_counter(cpu& core, const options& opts)
-    : core_(core), budget_(opts.budget ? opts.budget : UINT64_MAX), at_marks_(opts.count_marks.size()) {
+    : core_(core),
+      budget_(opts.budget ? opts.budget : UINT64_MAX),
+      at_marks_(opts.count_marks.size()) {
     if (!opts.count_instructions && opts.budget == 0) return;
-    hook_ = &core.on_block(everywhere,
-                           [this](std::uint32_t pc, std::uint32_t bytes) { enter_block(pc, bytes); });
+    hook_ = &core.on_block(
+        everywhere, [this](std::uint32_t pc, std::uint32_t bytes) { enter_block(pc, bytes); });
     for (std::size_t i = 0; i < at_marks_.size(); ++i) {
-        core.on_instruction(instruction_at(opts.count_marks[i]), [this, i](std::uint32_t pc, std::uint32_t) {
-            if (!at_marks_[i]) at_marks_[i] = before(pc);
-        });
+        core.on_instruction(instruction_at(opts.count_marks[i]),
+                            [this, i](std::uint32_t pc, std::uint32_t) {
+                                if (!at_marks_[i]) at_marks_[i] = before(pc);
+                            });
     }
 }
 

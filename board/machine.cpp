@@ -13,8 +13,9 @@ namespace {
 // The kernel in memory has the header's size where the layout gives that; otherwise it is taken to
 // be as long as the expected one.
 kernel_comparison compare_kernel(std::span<const std::uint8_t> expected, const result& r) {
-    const std::size_t size = r.layout ? r.layout->kernel_end - memory_map::kernel_address
-                                      : std::min<std::size_t>(expected.size(), memory_map::kernel_size_limit);
+    const std::size_t size =
+        r.layout ? r.layout->kernel_end - memory_map::kernel_address
+                 : std::min<std::size_t>(expected.size(), memory_map::kernel_size_limit);
     const auto actual = r.memory(memory_map::kernel_address, size);
     const auto [e, a] = std::ranges::mismatch(expected, actual);
     return {.expected_size = expected.size(),

@@ -29,7 +29,8 @@ constexpr bool is_wait(std::uint32_t w) { return (w & 0xFE00003Fu) == 0x42000020
 constexpr bool is_branch_to_self(std::uint32_t w, std::uint32_t pc) {
     const std::uint32_t op = opcode(w);
     if ((op == 0x04 || op == 0x14) && rs(w) == rt(w) && simm16(w) == -1) return true;
-    if (op == 0x01 && rs(w) == 0 && (rt(w) == 0x01 || rt(w) == 0x03) && simm16(w) == -1) return true;
+    if (op == 0x01 && rs(w) == 0 && (rt(w) == 0x01 || rt(w) == 0x03) && simm16(w) == -1)
+        return true;
     if (op == 0x02) return (((pc + 4) & 0xF0000000u) | ((w & 0x03FFFFFFu) << 2)) == pc;
     return false;
 }
@@ -40,9 +41,9 @@ bool is_branch_or_jump(std::uint32_t w);
 struct memory_access {
     std::uint32_t base = 0;
     std::int32_t offset = 0;
-    std::uint32_t size = 0;   // 1, 2, 4 or 8 bytes
+    std::uint32_t size = 0;  // 1, 2, 4 or 8 bytes
     bool store = false;
-    bool partial = false;     // lwl/lwr/swl/swr: any byte of the aligned word
+    bool partial = false;  // lwl/lwr/swl/swr: any byte of the aligned word
     std::uint32_t data_reg = 0;
 };
 std::optional<memory_access> decode_access(std::uint32_t w);
@@ -58,8 +59,8 @@ struct access_query {
     std::optional<std::uint32_t> value;
     bool physical = false;
 };
-std::optional<std::uint32_t> locate_access(std::uint32_t start, const access_query& q,
-                                           const std::array<std::uint32_t, 32>& gpr,
-                                           const std::function<std::optional<std::uint32_t>(std::uint32_t)>& fetch);
+std::optional<std::uint32_t> locate_access(
+    std::uint32_t start, const access_query& q, const std::array<std::uint32_t, 32>& gpr,
+    const std::function<std::optional<std::uint32_t>(std::uint32_t)>& fetch);
 
 }  // namespace board::mips

@@ -61,18 +61,13 @@ uint32_t base_of(char conversion) {
         case 'd':
         case 'D':
         case 'u':
-        case 'U':
-            return 10;
+        case 'U': return 10;
         case 'o':
-        case 'O':
-            return 8;
+        case 'O': return 8;
         case 'x':
-        case 'X':
-            return 16;
-        case 'b':
-            return 2;
-        default:
-            return 0;
+        case 'X': return 16;
+        case 'b': return 2;
+        default: return 0;
     }
 }
 

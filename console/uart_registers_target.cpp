@@ -1,6 +1,5 @@
-#include "console/uart_registers.hpp"
-
 #include "boot/memory_map.hpp"
+#include "console/uart_registers.hpp"
 
 // Volatile, so that every poll is a fresh load and every store happens, in program order.
 // KSEG1 is uncached: no barrier is needed around these accesses.

@@ -1,12 +1,12 @@
 #include "host/elf_file.hpp"
 
-#include "host/byte_order.hpp"
-#include "host/tool_error.hpp"
-
 #include <elf.h>
 
 #include <algorithm>
 #include <cstring>
+
+#include "host/byte_order.hpp"
+#include "host/tool_error.hpp"
 
 namespace host {
 namespace {
@@ -33,7 +33,9 @@ public:
         if (off > file_.bytes.size() || n > file_.bytes.size() - off)
             fail(std::string("truncated file: ") + what + " lies beyond the end of the file");
     }
-    [[noreturn]] void fail(const std::string& problem) const { throw tool_error(file_.name + ": " + problem); }
+    [[noreturn]] void fail(const std::string& problem) const {
+        throw tool_error(file_.name + ": " + problem);
+    }
     const file_image& file() const { return file_; }
 
 private:
@@ -45,7 +47,8 @@ void check_ident(const reader& r) {
     if (!has_elf_magic(b)) r.fail("not an ELF file");
     r.need(0, ehdr_size, "the ELF header");
     if (b[4] != ELFCLASS32) r.fail("not a 32-bit ELF file (class " + std::to_string(b[4]) + ")");
-    if (b[5] != ELFDATA2MSB) r.fail("not a big-endian ELF file (data encoding " + std::to_string(b[5]) + ")");
+    if (b[5] != ELFDATA2MSB)
+        r.fail("not a big-endian ELF file (data encoding " + std::to_string(b[5]) + ")");
     const std::uint16_t machine = r.u16(18, "e_machine");
     if (machine != EM_MIPS) r.fail("not a MIPS ELF file (machine " + std::to_string(machine) + ")");
 }
@@ -65,7 +68,8 @@ elf_executable read_executable(const file_image& file) {
     const std::uint16_t phentsize = r.u16(42, "e_phentsize");
     const std::uint16_t phnum = r.u16(44, "e_phnum");
     if (phnum == 0) r.fail("no program headers");
-    if (phentsize != phdr_size) r.fail("program header size " + std::to_string(phentsize) + ", expected 32");
+    if (phentsize != phdr_size)
+        r.fail("program header size " + std::to_string(phentsize) + ", expected 32");
     r.need(phoff, std::size_t(phnum) * phdr_size, "the program header table");
     for (std::size_t i = 0; i < phnum; ++i) {
         const std::size_t ph = phoff + i * phdr_size;
@@ -89,7 +93,8 @@ std::map<std::string, std::uint32_t> read_symbols(const file_image& file) {
     const std::uint16_t shentsize = r.u16(46, "e_shentsize");
     const std::uint16_t shnum = r.u16(48, "e_shnum");
     if (shnum == 0) r.fail("no section headers, so no symbol table");
-    if (shentsize != shdr_size) r.fail("section header size " + std::to_string(shentsize) + ", expected 40");
+    if (shentsize != shdr_size)
+        r.fail("section header size " + std::to_string(shentsize) + ", expected 40");
     r.need(shoff, std::size_t(shnum) * shdr_size, "the section header table");
     std::map<std::string, std::uint32_t> symbols;
     bool found = false;

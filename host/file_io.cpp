@@ -1,14 +1,14 @@
 #include "host/file_io.hpp"
 
-#include "host/text.hpp"
-#include "host/tool_error.hpp"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "host/text.hpp"
+#include "host/tool_error.hpp"
 
 namespace host {
 namespace {

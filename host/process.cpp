@@ -1,8 +1,5 @@
 #include "host/process.hpp"
 
-#include "host/deferred_signals.hpp"
-#include "host/tool_error.hpp"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -13,6 +10,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+
+#include "host/deferred_signals.hpp"
+#include "host/tool_error.hpp"
 
 extern char** environ;
 

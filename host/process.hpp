@@ -7,9 +7,9 @@
 namespace host {
 
 struct process_result {
-    int exit_status;   // the program's exit status, or 128 + signal number
-    std::string out;   // what it wrote on stdout
-    std::string err;   // what it wrote on stderr
+    int exit_status;  // the program's exit status, or 128 + signal number
+    std::string out;  // what it wrote on stdout
+    std::string err;  // what it wrote on stderr
 };
 
 // Runs argv[0] (looked up in PATH) with stdin from /dev/null. Throws tool_error when the

@@ -1,13 +1,13 @@
 #include "host/temp_dir.hpp"
 
-#include "host/tool_error.hpp"
-
 #include <stdlib.h>
 
 #include <cerrno>
 #include <cstring>
 #include <string>
 #include <system_error>
+
+#include "host/tool_error.hpp"
 
 namespace host {
 

@@ -1,13 +1,13 @@
 #include "image/elf_writer.hpp"
 
-#include "boot/memory_map.hpp"
-#include "host/byte_order.hpp"
-
 #include <elf.h>
 
 #include <algorithm>
 #include <array>
 #include <string_view>
+
+#include "boot/memory_map.hpp"
+#include "host/byte_order.hpp"
 
 namespace mkimage {
 namespace {
@@ -46,8 +46,7 @@ static_assert(strtab.substr(name_bin_size, 24) ==
               std::string_view("_binary_loader_bin_size\0", 24));
 static_assert(strtab.substr(name_bin_start, 25) ==
               std::string_view("_binary_loader_bin_start\0", 25));
-static_assert(strtab.substr(name_bin_end, 23) ==
-              std::string_view("_binary_loader_bin_end\0", 23));
+static_assert(strtab.substr(name_bin_end, 23) == std::string_view("_binary_loader_bin_end\0", 23));
 
 constexpr uint32_t symbol_count = 6;
 constexpr uint32_t first_global_symbol = 2;
@@ -148,14 +147,39 @@ Elf32_Phdr program_header(const boot_elf_layout& l) {
 
 std::array<Elf32_Shdr, section_count> section_headers(const boot_elf_layout& l) {
     std::array<Elf32_Shdr, section_count> s{};
-    s[text_index] = {name_text, SHT_PROGBITS, SHF_ALLOC | SHF_EXECINSTR,
-                     memory_map::load_address, l.segment_offset, l.image_size, 0, 0, 1, 0};
-    s[symtab_index] = {name_symtab, SHT_SYMTAB, 0, 0, l.symtab_offset, symtab_size,
-                       strtab_index, first_global_symbol, 4, sizeof(Elf32_Sym)};
-    s[strtab_index] = {name_strtab, SHT_STRTAB, 0, 0, l.strtab_offset,
-                       static_cast<uint32_t>(strtab.size()), 0, 0, 1, 0};
-    s[shstrtab_index] = {name_shstrtab, SHT_STRTAB, 0, 0, l.shstrtab_offset,
-                         static_cast<uint32_t>(shstrtab.size()), 0, 0, 1, 0};
+    s[text_index] = {name_text,
+                     SHT_PROGBITS,
+                     SHF_ALLOC | SHF_EXECINSTR,
+                     memory_map::load_address,
+                     l.segment_offset,
+                     l.image_size,
+                     0,
+                     0,
+                     1,
+                     0};
+    s[symtab_index] = {name_symtab,
+                       SHT_SYMTAB,
+                       0,
+                       0,
+                       l.symtab_offset,
+                       symtab_size,
+                       strtab_index,
+                       first_global_symbol,
+                       4,
+                       sizeof(Elf32_Sym)};
+    s[strtab_index] = {
+        name_strtab, SHT_STRTAB, 0, 0, l.strtab_offset, static_cast<uint32_t>(strtab.size()),
+        0,           0,          1, 0};
+    s[shstrtab_index] = {name_shstrtab,
+                         SHT_STRTAB,
+                         0,
+                         0,
+                         l.shstrtab_offset,
+                         static_cast<uint32_t>(shstrtab.size()),
+                         0,
+                         0,
+                         1,
+                         0};
     return s;
 }
 
@@ -182,8 +206,8 @@ boot_elf_layout boot_elf_layout_for(uint32_t image_size) {
     l.symtab_offset = align_up(segment_offset + image_size, table_alignment);
     l.strtab_offset = l.symtab_offset + symtab_size;
     l.shstrtab_offset = l.strtab_offset + static_cast<uint32_t>(strtab.size());
-    l.shdr_offset = align_up(l.shstrtab_offset + static_cast<uint32_t>(shstrtab.size()),
-                             table_alignment);
+    l.shdr_offset =
+        align_up(l.shstrtab_offset + static_cast<uint32_t>(shstrtab.size()), table_alignment);
     l.file_size = l.shdr_offset + section_count * sizeof(Elf32_Shdr);
     return l;
 }

@@ -3,13 +3,13 @@
 // limit.
 #pragma once
 
-#include "image/kernel_compressor.hpp"
-#include "image/loader_link.hpp"
-#include "image/stream_header.hpp"
-
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+
+#include "image/kernel_compressor.hpp"
+#include "image/loader_link.hpp"
+#include "image/stream_header.hpp"
 
 namespace mkimage {
 

@@ -1,11 +1,11 @@
 #include "image/kernel_compressor.hpp"
 
-#include "host/tool_error.hpp"
-
 #include <lzma.h>
 
 #include <algorithm>
 #include <string>
+
+#include "host/tool_error.hpp"
 
 namespace mkimage {
 namespace {
@@ -57,9 +57,9 @@ std::vector<uint8_t> compress_kernel(std::span<const uint8_t> kernel,
     encoder enc;
     if (const lzma_ret r = lzma_raw_encoder(&enc.strm, filters); r != LZMA_OK)
         throw host::tool_error("liblzma: the LZMA1 encoder refuses lc " +
-                         std::to_string(options.lc) + ", lp " + std::to_string(options.lp) +
-                         ", pb " + std::to_string(options.pb) + ", dictionary size " +
-                         std::to_string(options.dict_size) + ": " + lzma_error_text(r));
+                               std::to_string(options.lc) + ", lp " + std::to_string(options.lp) +
+                               ", pb " + std::to_string(options.pb) + ", dictionary size " +
+                               std::to_string(options.dict_size) + ": " + lzma_error_text(r));
 
     std::vector<uint8_t> stream = encode_stream_header({
         properties_byte(settings.literal),

@@ -2,12 +2,12 @@
 // no end marker, behind the 13-byte header that this builder writes itself.
 #pragma once
 
-#include "image/stream_header.hpp"
-
 #include <cstdint>
 #include <functional>
 #include <span>
 #include <vector>
+
+#include "image/stream_header.hpp"
 
 namespace mkimage {
 

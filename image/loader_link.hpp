@@ -2,20 +2,20 @@
 // the raw loader image taken from it.
 #pragma once
 
-#include "host/file_io.hpp"
-
 #include <cstdint>
 #include <filesystem>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "host/file_io.hpp"
+
 namespace mkimage {
 
 struct link_inputs {
     std::filesystem::path loader_object;  // all loader objects as one relocatable object
     std::filesystem::path linker_script;
-    std::string cross_prefix;             // e.g. "mips-linux-gnu-"
+    std::string cross_prefix;  // e.g. "mips-linux-gnu-"
 };
 
 // The link-time addresses that the loader's code holds as constants.
@@ -28,10 +28,10 @@ struct image_layout {
 };
 
 struct linked_image {
-    std::vector<uint8_t> raw;          // link address to image end
+    std::vector<uint8_t> raw;  // link address to image end
     image_layout layout;
-    host::file_image loader_elf;       // the linked loader with its symbols
-    std::string linker_messages;       // what ld printed on a successful link
+    host::file_image loader_elf;  // the linked loader with its symbols
+    std::string linker_messages;  // what ld printed on a successful link
 };
 
 // Links, and checks that the result has the raw loader image's order: startup at the

@@ -1,33 +1,31 @@
 // lumaret-mkimage: kernel -> LZMA stream -> link with the loader -> raw loader image -> boot
 // image ELF.
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+
 #include "boot/memory_map.hpp"
-#include "image/elf_writer.hpp"
+#include "host/atomic_output.hpp"
 #include "host/file_io.hpp"
+#include "host/loader_header.hpp"
+#include "host/text.hpp"
+#include "host/tool_error.hpp"
+#include "image/elf_writer.hpp"
 #include "image/image_limits.hpp"
 #include "image/kernel_compressor.hpp"
 #include "image/loader_link.hpp"
+#include "image/loader_verdict.hpp"
 #include "image/options.hpp"
 #include "image/progress.hpp"
 #include "image/stream_header.hpp"
 #include "image/summary.hpp"
-#include "host/atomic_output.hpp"
-#include "host/loader_header.hpp"
-#include "image/loader_verdict.hpp"
-#include "host/text.hpp"
-#include "host/tool_error.hpp"
-
-#include <chrono>
-#include <cstdlib>
-#include <iostream>
 
 namespace mkimage {
 namespace {
 
 constexpr const char* program = "lumaret-mkimage";
 
-void warn(const std::string& text) {
-    std::cerr << program << ": warning: " << text << '\n';
-}
+void warn(const std::string& text) { std::cerr << program << ": warning: " << text << '\n'; }
 
 std::vector<uint8_t> compressed_kernel(const options& o, build_summary& summary) {
     const auto kernel = host::read_file(*o.kernel, "kernel", memory_map::kernel_size_limit);
@@ -50,10 +48,10 @@ std::vector<uint8_t> given_stream(const options& o, build_summary& summary) {
     // The stream alone may already be too large for an image.
     if (stream.size() > memory_map::image_size_limit)
         throw host::tool_error("stream " + host::quoted(*o.stream) + ": more than " +
-                         std::to_string(memory_map::image_size_limit) +
-                         " bytes, so the image that holds it would be above the image size "
-                         "limit of " +
-                         std::to_string(memory_map::image_size_limit) + " bytes");
+                               std::to_string(memory_map::image_size_limit) +
+                               " bytes, so the image that holds it would be above the image size "
+                               "limit of " +
+                               std::to_string(memory_map::image_size_limit) + " bytes");
     if (const auto objection = loader_objection(stream))
         warn("stream " + host::quoted(*o.stream) + ": " + *objection);
     summary.stream = o.stream;

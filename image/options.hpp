@@ -1,13 +1,13 @@
 // The command line of lumaret-mkimage.
 #pragma once
 
-#include "image/kernel_compressor.hpp"
-
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "image/kernel_compressor.hpp"
 
 namespace mkimage {
 

@@ -1,10 +1,10 @@
 #include "image/summary.hpp"
 
-#include "boot/memory_map.hpp"
-#include "host/text.hpp"
-
 #include <cstdio>
 #include <string>
+
+#include "boot/memory_map.hpp"
+#include "host/text.hpp"
 
 namespace mkimage {
 namespace {
@@ -37,8 +37,10 @@ void print_summary(std::ostream& out, const build_summary& s) {
 
     std::string stream = bytes(s.stream_size);
     if (s.stream) stream += " from " + host::quoted(*s.stream) + ", linked as it is";
-    if (s.header) stream += "; " + properties(*s.header, s.literal);
-    else stream += "; shorter than its header";
+    if (s.header)
+        stream += "; " + properties(*s.header, s.literal);
+    else
+        stream += "; shorter than its header";
     if (s.kernel) stream += ", no end marker";
     line(out, "stream", stream);
     if (s.compression_seconds) {
@@ -53,15 +55,16 @@ void print_summary(std::ostream& out, const build_summary& s) {
     line(out, "static data start", host::hex32(s.layout.static_data_start));
     line(out, "stack top", host::hex32(s.layout.stack_top));
     if (s.need.table_bytes)
-        line(out, "probability_table", host::hex32(s.layout.probability_table) + " to " +
-                                           host::hex32(s.need.end) + " (" + bytes(*s.need.table_bytes) +
-                                           ")");
+        line(out, "probability_table",
+             host::hex32(s.layout.probability_table) + " to " + host::hex32(s.need.end) + " (" +
+                 bytes(*s.need.table_bytes) + ")");
     else
         line(out, "probability_table",
              s.header ? "none: the loader refuses the stream's properties"
                       : "none: the stream is shorter than its header");
-    line(out, "RAM needed", bytes(s.need.ram_bytes) + " (" + host::hex(s.need.ram_bytes) +
-                                ") from physical 0, up to " + host::hex32(s.need.end));
+    line(out, "RAM needed",
+         bytes(s.need.ram_bytes) + " (" + host::hex(s.need.ram_bytes) +
+             ") from physical 0, up to " + host::hex32(s.need.end));
     line(out, "boot image", host::quoted(s.output) + ", " + bytes(s.output_size));
     if (s.loader_elf) line(out, "loader ELF", host::quoted(*s.loader_elf));
 }

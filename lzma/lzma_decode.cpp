@@ -51,7 +51,8 @@ LZMA_STEP bool decode_matched_literal(range_decoder& rc, uint32_t* cells, uint32
             if (!bit) break;
         }
     } while (node.above_level(literal_bits));
-    if (node.above_level(literal_bits) && !rc_tree_walk(rc, cells, literal_bits, node)) return false;
+    if (node.above_level(literal_bits) && !rc_tree_walk(rc, cells, literal_bits, node))
+        return false;
     byte = node.path(literal_bits);
     return true;
 }

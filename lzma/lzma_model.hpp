@@ -7,12 +7,12 @@
 namespace lzma_model {
 
 inline constexpr uint32_t states = 12;
-inline constexpr uint32_t pos_states_max = 16;      // the factor of IsMatch / IsRep0Long; fixed
+inline constexpr uint32_t pos_states_max = 16;  // the factor of IsMatch / IsRep0Long; fixed
 inline constexpr uint32_t length_states = 4;
 inline constexpr uint32_t pos_slot_bits = 6;
 inline constexpr uint32_t align_bits = 4;
-inline constexpr uint32_t start_pos_slot = 4;       // first slot with further bits
-inline constexpr uint32_t end_pos_slot = 14;        // first slot with direct bits
+inline constexpr uint32_t start_pos_slot = 4;  // first slot with further bits
+inline constexpr uint32_t end_pos_slot = 14;   // first slot with direct bits
 
 // A literal context holds three trees: plain, matched under a match bit of 0, and of 1.
 inline constexpr uint32_t literal_bits = 8;

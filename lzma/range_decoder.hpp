@@ -51,7 +51,8 @@ LZMA_STEP bool rc_needs_byte(const range_decoder& rc) {
 }
 
 LZMA_STEP bool rc_take_byte(range_decoder& rc) {
-    if (rc_used_up(rc)) [[unlikely]] return false;
+    if (rc_used_up(rc)) [[unlikely]]
+        return false;
     rc.code = (rc.code << 8) | *rc.input_position++;
     return true;
 }

@@ -16,12 +16,12 @@ struct decoder_setup_record {
 };
 
 extern "C" {
-extern uint32_t payload_remaining;            // stream bytes not yet returned by payload_read_byte
-extern const uint8_t* payload_cursor;         // next stream byte payload_read_byte returns
+extern uint32_t payload_remaining;     // stream bytes not yet returned by payload_read_byte
+extern const uint8_t* payload_cursor;  // next stream byte payload_read_byte returns
 extern decoder_setup_record decoder_setup;
-extern uint32_t unpacked_size;                // low half of the header's unpacked size
-extern uint32_t kernel_load_address;          // where the kernel is decoded and entered
-extern uint32_t probability_table[];          // the LZMA model (target: the stack top)
+extern uint32_t unpacked_size;        // low half of the header's unpacked size
+extern uint32_t kernel_load_address;  // where the kernel is decoded and entered
+extern uint32_t probability_table[];  // the LZMA model (target: the stack top)
 }
 
 #if defined(__mips__)

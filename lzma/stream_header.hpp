@@ -10,15 +10,15 @@
 namespace stream_header {
 
 inline constexpr uint32_t header_bytes = 13;
-inline constexpr uint32_t properties_bytes = 5;   // the properties byte and the dictionary size
-inline constexpr uint32_t size_low_bytes = 4;     // the unpacked size's low half, kept
-inline constexpr uint32_t size_high_bytes = 4;    // its high half, read and dropped
+inline constexpr uint32_t properties_bytes = 5;  // the properties byte and the dictionary size
+inline constexpr uint32_t size_low_bytes = 4;    // the unpacked size's low half, kept
+inline constexpr uint32_t size_high_bytes = 4;   // its high half, read and dropped
 static_assert(properties_bytes + size_low_bytes + size_high_bytes == header_bytes);
 
 // A properties byte is (pb * 5 + lp) * 9 + lc; 225 and above name no valid triple.
 inline constexpr uint32_t properties_limit = 225;
 inline constexpr uint32_t lc_divisor = 9;
-inline constexpr uint32_t pb_divisor = 45;   // 5 values of lp times 9 values of lc
+inline constexpr uint32_t pb_divisor = 45;  // 5 values of lp times 9 values of lc
 
 }  // namespace stream_header
 

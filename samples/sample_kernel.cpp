@@ -17,12 +17,15 @@ constexpr uint32_t checksum_word_index = 2;
 constexpr uint32_t fnv_offset_basis = 2166136261u;
 constexpr uint32_t fnv_prime = 16777619u;
 
-volatile uint32_t& uart_register(uint32_t address) { return *reinterpret_cast<volatile uint32_t*>(address); }
+volatile uint32_t& uart_register(uint32_t address) {
+    return *reinterpret_cast<volatile uint32_t*>(address);
+}
 
 void put(char c) {
     while ((uart_register(memory_map::uart_lsr) & memory_map::uart_lsr_thr_empty) == 0) {
     }
-    uart_register(memory_map::uart_thr) = static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(c)));
+    uart_register(memory_map::uart_thr) =
+        static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(c)));
     while ((uart_register(memory_map::uart_lsr) & memory_map::uart_lsr_thr_empty) == 0) {
     }
 }
@@ -66,7 +69,8 @@ uint32_t image_checksum() {
 
 }  // namespace
 
-extern "C" [[noreturn]] void sample_kernel_main(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3) {
+extern "C" [[noreturn]] void sample_kernel_main(uint32_t a0, uint32_t a1, uint32_t a2,
+                                                uint32_t a3) {
     print("Sample kernel: a0=");
     print_hex(a0);
     print(" a1=");

@@ -1,16 +1,16 @@
 // Figures of the loader on the emulated board: MIPS instructions per kernel byte for the
 // sample kernel with its body of real machine code (from the entry to the kernel jump, and for
 // lzma_decode alone), and the loader's size in code and string bytes.
-#include "board/board.hpp"
-#include "host/byte_order.hpp"
-#include "host/process.hpp"
-#include "host/temp_dir.hpp"
-#include "host/elf_file.hpp"
-
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+
+#include "board/board.hpp"
+#include "host/byte_order.hpp"
+#include "host/elf_file.hpp"
+#include "host/process.hpp"
+#include "host/temp_dir.hpp"
 
 namespace fs = std::filesystem;
 
@@ -18,7 +18,8 @@ namespace {
 
 uint32_t symbol(const host::file_image& elf, const std::string& name) {
     const auto symbols = host::read_symbols(elf);
-    if (!symbols.contains(name)) throw std::runtime_error("the linked loader has no symbol " + name);
+    if (!symbols.contains(name))
+        throw std::runtime_error("the linked loader has no symbol " + name);
     return symbols.at(name);
 }
 
@@ -38,14 +39,15 @@ uint32_t lzma_decode_return(const host::file_image& image, const host::file_imag
 }  // namespace
 
 int main(int argc, char** argv) try {
-    const fs::path kernel = argc > 1 ? fs::path(argv[1])
-                                     : fs::path(LUMARET_TARGET_DIR) / "samples/sample-kernel-full.bin";
+    const fs::path kernel = argc > 1
+                                ? fs::path(argv[1])
+                                : fs::path(LUMARET_TARGET_DIR) / "samples/sample-kernel-full.bin";
     const host::temp_dir dir;
     const fs::path boot_path = dir / "boot.elf";
     const fs::path loader_path = dir / "loader.elf";
     std::printf("kernel                      %s\n", kernel.c_str());
-    host::run_checked({LUMARET_MKIMAGE, "--kernel", kernel.string(), "--output",
-                          boot_path.string(), "--loader-elf", loader_path.string()});
+    host::run_checked({LUMARET_MKIMAGE, "--kernel", kernel.string(), "--output", boot_path.string(),
+                       "--loader-elf", loader_path.string()});
     const host::file_image loader = host::read_file_image(loader_path, "linked loader");
 
     board::options o;

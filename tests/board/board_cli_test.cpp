@@ -1,6 +1,5 @@
 // lumaret-board's exit codes, output and JSON report, run as a separate process.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include "host/atomic_output.hpp"
@@ -23,7 +22,9 @@ protected:
         const auto bytes = read_bytes(path(name));
         return {bytes.begin(), bytes.end()};
     }
-    std::string image(const std::string& program) { return file(program + ".elf", program_image(program).bytes); }
+    std::string image(const std::string& program) {
+        return file(program + ".elf", program_image(program).bytes);
+    }
 
     host::process_result run(std::vector<std::string> args) {
         args.insert(args.begin(), LUMARET_BOARD_CLI);
@@ -31,8 +32,9 @@ protected:
     }
     // The fake loader with its symbols, making no stray write.
     host::process_result run_loader(std::vector<std::string> args) {
-        args.insert(args.begin(), {image("fake_loader"), "--symbols", program_symbols("fake_loader").name,
-                                   "--args", "0", "0", "0", "0"});
+        args.insert(args.begin(),
+                    {image("fake_loader"), "--symbols", program_symbols("fake_loader").name,
+                     "--args", "0", "0", "0", "0"});
         return run(args);
     }
 
@@ -85,20 +87,22 @@ TEST_F(BoardCli, BadInputAndUsageExitTwo) {
 TEST_F(BoardCli, HelpDescribesTheOptions) {
     const auto o = run({"--help"});
     EXPECT_EQ(o.exit_status, 0);
-    for (const char* option : {"--args", "--ram", "--enter", "--status", "--config", "--symbols", "--expect-kernel",
-                               "--run-kernel", "--budget", "--count-instructions", "--report"})
+    for (const char* option :
+         {"--args", "--ram", "--enter", "--status", "--config", "--symbols", "--expect-kernel",
+          "--run-kernel", "--budget", "--count-instructions", "--report"})
         EXPECT_NE(o.out.find(option), std::string::npos) << option;
 }
 
 TEST_F(BoardCli, ReportHoldsTheObservations) {
     file("report.json.tmp", {'x'});
-    const auto o = run_loader({"--args", "0x80000001", "2", "7", "4", "--count-instructions", "--report",
-                               path("report.json")});
+    const auto o = run_loader({"--args", "0x80000001", "2", "7", "4", "--count-instructions",
+                               "--report", path("report.json")});
     EXPECT_EQ(o.exit_status, 6) << o.err;
     const std::string json = text_of("report.json");
-    for (const char* key : {"\"end\": \"kernel_entered\"", "\"console\": ", "\"run_loader_entry\": {",
-                            "\"kernel_entry\": {", "\"cache_runs\": [", "\"syncs\": [{", "\"writes_outside\": [{",
-                            "\"instructions\": {\"total\": ", "\"a0\": \"0x80000001\""})
+    for (const char* key :
+         {"\"end\": \"kernel_entered\"", "\"console\": ", "\"run_loader_entry\": {",
+          "\"kernel_entry\": {", "\"cache_runs\": [", "\"syncs\": [{", "\"writes_outside\": [{",
+          "\"instructions\": {\"total\": ", "\"a0\": \"0x80000001\""})
         EXPECT_NE(json.find(key), std::string::npos) << key;
     EXPECT_EQ(text_of("report.json.tmp"), "x");
 }
@@ -107,7 +111,8 @@ TEST_F(BoardCli, WithoutSymbolsItSaysWhatItDidNotCheck) {
     const auto o = run({image("fake_loader"), "--expect-kernel", file("k", {0x10, 0, 0xFF, 0xFF}),
                         "--report", path("report.json")});
     EXPECT_EQ(o.exit_status, 0);
-    for (const char* text : {"writes were not checked", "the 4 bytes compared", "length was not checked"})
+    for (const char* text :
+         {"writes were not checked", "the 4 bytes compared", "length was not checked"})
         EXPECT_NE(o.err.find(text), std::string::npos) << o.err;
     for (const char* text : {"\"writes_checked\": false", "\"writes_outside_total\": null",
                              "\"length_checked\": false"})

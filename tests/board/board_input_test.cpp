@@ -11,7 +11,8 @@ using namespace board_test;
 namespace {
 
 std::vector<std::uint8_t> good_image() {
-    return make_elf(load_address, {{load_address, read_bytes(target_path("tests/board/console.bin"))}});
+    return make_elf(load_address,
+                    {{load_address, read_bytes(target_path("tests/board/console.bin"))}});
 }
 
 struct bad_input {
@@ -48,18 +49,31 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         bad_input{"Empty", [](auto& b) { b.clear(); }, "not an ELF file"},
         bad_input{"NotElf", [](auto& b) { b[1] = 'X'; }, "not an ELF file"},
-        bad_input{"TruncatedHeader", [](auto& b) { b.resize(40); }, "truncated file: the ELF header"},
-        bad_input{"TruncatedProgramHeaders", [](auto& b) { host::store_be32(b, 28, 0xFF0); b.resize(0x1000); },
+        bad_input{"TruncatedHeader", [](auto& b) { b.resize(40); },
+                  "truncated file: the ELF header"},
+        bad_input{"TruncatedProgramHeaders",
+                  [](auto& b) {
+                      host::store_be32(b, 28, 0xFF0);
+                      b.resize(0x1000);
+                  },
                   "truncated file: the program header table"},
-        bad_input{"TruncatedSegment", [](auto& b) { b.resize(0x1010); }, "truncated file: a PT_LOAD segment"},
+        bad_input{"TruncatedSegment", [](auto& b) { b.resize(0x1010); },
+                  "truncated file: a PT_LOAD segment"},
         bad_input{"Class64", [](auto& b) { b[4] = 2; }, "not a 32-bit ELF file"},
         bad_input{"LittleEndian", [](auto& b) { b[5] = 1; }, "not a big-endian ELF file"},
         bad_input{"NotMips", [](auto& b) { b[19] = 3; }, "not a MIPS ELF file"},
-        bad_input{"NoLoadSegment", [](auto& b) { host::store_be32(b, 52, 4); }, "no PT_LOAD segment"},
-        bad_input{"SegmentOutsideRam", [](auto& b) { host::store_be32(b, 52 + 8, 0x83FFFFF0u); host::store_be32(b, 24, 0x83FFFFF0u); },
+        bad_input{"NoLoadSegment", [](auto& b) { host::store_be32(b, 52, 4); },
+                  "no PT_LOAD segment"},
+        bad_input{"SegmentOutsideRam",
+                  [](auto& b) {
+                      host::store_be32(b, 52 + 8, 0x83FFFFF0u);
+                      host::store_be32(b, 24, 0x83FFFFF0u);
+                  },
                   "lies outside RAM"},
-        bad_input{"SegmentNotInKseg0", [](auto& b) { host::store_be32(b, 52 + 8, 0xA0060000u); }, "is not a KSEG0 address"},
-        bad_input{"EntryOutsideSegments", [](auto& b) { host::store_be32(b, 24, 0x80070000u); }, "lies outside every segment"}));
+        bad_input{"SegmentNotInKseg0", [](auto& b) { host::store_be32(b, 52 + 8, 0xA0060000u); },
+                  "is not a KSEG0 address"},
+        bad_input{"EntryOutsideSegments", [](auto& b) { host::store_be32(b, 24, 0x80070000u); },
+                  "lies outside every segment"}));
 
 TEST(BoardBadInput, SymbolsWithoutALoaderSymbolAreRefused) {
     auto o = boot("console");
@@ -102,7 +116,8 @@ TEST(BoardBadInput, RamSizeMustBeWholePages) {
 TEST(BoardImage, SegmentsAreZeroFilledUpToTheirMemorySize) {
     board::options o;
     const auto code = read_bytes(target_path("tests/board/console.bin"));
-    o.image = {"two.elf", make_elf(load_address, {{load_address, code}, {0x80100000u, {1, 2, 3}, 64}})};
+    o.image = {"two.elf",
+               make_elf(load_address, {{load_address, code}, {0x80100000u, {1, 2, 3}, 64}})};
     const auto r = board::run(o);
     EXPECT_EQ(r.console, std::string("Hi\x8a\n\r"));
     EXPECT_EQ(r.word(0x80100000u), 0x01020300u);

@@ -12,7 +12,9 @@ namespace {
 cache_event cache(std::uint8_t op, std::uint32_t address, std::uint32_t pc) {
     return {cache_event::kind::cache, op, address, pc};
 }
-cache_event sync(std::uint8_t stype, std::uint32_t pc) { return {cache_event::kind::sync, stype, 0, pc}; }
+cache_event sync(std::uint8_t stype, std::uint32_t pc) {
+    return {cache_event::kind::sync, stype, 0, pc};
+}
 
 }  // namespace
 
@@ -95,7 +97,8 @@ TEST_F(BoardLoader, CapturesRegistersAtRunLoaderAndAtTheKernelJump) {
     ASSERT_TRUE(r.run_loader_entry);
     EXPECT_EQ(r.run_loader_entry->pc, sym("run_loader"));
     for (int n = 0; n < 4; ++n) EXPECT_EQ(r.run_loader_entry->a(n), o.args[n]) << "a" << n;
-    for (int n = 16; n <= 28; ++n) EXPECT_EQ(r.run_loader_entry->gpr[n], board::register_fill + n) << "r" << n;
+    for (int n = 16; n <= 28; ++n)
+        EXPECT_EQ(r.run_loader_entry->gpr[n], board::register_fill + n) << "r" << n;
     EXPECT_EQ(r.run_loader_entry->ra(), load_address + 8);  // the return point where it was entered
     EXPECT_EQ(r.run_loader_entry->status, board::default_status);
     ASSERT_TRUE(r.kernel_entry);
@@ -103,7 +106,8 @@ TEST_F(BoardLoader, CapturesRegistersAtRunLoaderAndAtTheKernelJump) {
     for (int n = 0; n < 4; ++n) EXPECT_EQ(r.kernel_entry->a(n), o.args[n]) << "a" << n;
     EXPECT_EQ(r.word(load_address), 0x1000FFFFu);
     EXPECT_EQ(r.word(sym("static_data_start")), 0x5A5A5A5Au);
-    EXPECT_EQ(r.word(0xA0000000u + (sym("stack_top") - 0x80000000u) - 4), 0x5A5A5A5Au);  // KSEG1 view
+    EXPECT_EQ(r.word(0xA0000000u + (sym("stack_top") - 0x80000000u) - 4),
+              0x5A5A5A5Au);  // KSEG1 view
     EXPECT_TRUE(r.writes_outside.empty());
     ASSERT_TRUE(r.layout);
     EXPECT_EQ(r.layout->kernel_end, load_address + 64);
@@ -223,7 +227,8 @@ TEST(BoardFirmware, EntersWithStatusConfigArgumentsAndFilledRam) {
     EXPECT_EQ(r.entry.status, 0x10000000u);
     EXPECT_EQ(r.entry.config & 7u, 3u);
     EXPECT_EQ(r.entry.pc, load_address);
-    for (const auto left_set : {r.entry.cause, r.entry.watch_lo, r.entry.watch_hi}) EXPECT_NE(left_set, 0u);
+    for (const auto left_set : {r.entry.cause, r.entry.watch_lo, r.entry.watch_hi})
+        EXPECT_NE(left_set, 0u);
     for (int n = 0; n < 4; ++n) EXPECT_EQ(r.entry.a(n), std::uint32_t(n + 1));
     EXPECT_EQ(r.word(0x80400000u), board::power_on_fill);
     EXPECT_EQ(r.word(0x00000000u), board::power_on_fill);
@@ -253,10 +258,12 @@ TEST(BoardBudget, StopsAfterExactlyTheBudget) {
 struct fault_case {
     std::uint32_t selector;
     const char* what;
-    const char* pc_symbol;    // nullptr: the pc is the address
+    const char* pc_symbol;  // nullptr: the pc is the address
     std::optional<std::uint32_t> address;
 };
-void PrintTo(const fault_case& c, std::ostream* out) { *out << (c.pc_symbol ? c.pc_symbol : "fault_fetch"); }
+void PrintTo(const fault_case& c, std::ostream* out) {
+    *out << (c.pc_symbol ? c.pc_symbol : "fault_fetch");
+}
 
 class BoardFault : public ::testing::TestWithParam<fault_case> {};
 
@@ -280,16 +287,17 @@ TEST_P(BoardFault, EndsTheRunNamingAddressAndPc) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BoardFault,
-    ::testing::Values(fault_case{1, "read of unmapped address", "fault_load", 0x84000008u},
-                      fault_case{2, "write to unmapped address", "fault_store", 0x8400000Cu},
-                      fault_case{3, "fetch from unmapped address", nullptr, 0x84000000u},
-                      fault_case{4, "breakpoint", "fault_break", std::nullopt},
-                      fault_case{5, "UART: 1-byte store", "fault_uart_byte", 0xB8020003u},
-                      fault_case{6, "UART: 4-byte load", "fault_uart_other", 0xB8020004u},
-                      fault_case{7, "reserved instruction", "fault_reserved", std::nullopt},
-                      fault_case{8, "UART: access through cached KSEG0", "fault_cached_store", 0x98020000u},
-                      fault_case{9, "UART: access through cached KSEG0", "fault_cached_load", 0x98020014u},
-                      fault_case{10, "address error on store", "fault_delay_slot", std::nullopt}));
+    ::testing::Values(
+        fault_case{1, "read of unmapped address", "fault_load", 0x84000008u},
+        fault_case{2, "write to unmapped address", "fault_store", 0x8400000Cu},
+        fault_case{3, "fetch from unmapped address", nullptr, 0x84000000u},
+        fault_case{4, "breakpoint", "fault_break", std::nullopt},
+        fault_case{5, "UART: 1-byte store", "fault_uart_byte", 0xB8020003u},
+        fault_case{6, "UART: 4-byte load", "fault_uart_other", 0xB8020004u},
+        fault_case{7, "reserved instruction", "fault_reserved", std::nullopt},
+        fault_case{8, "UART: access through cached KSEG0", "fault_cached_store", 0x98020000u},
+        fault_case{9, "UART: access through cached KSEG0", "fault_cached_load", 0x98020014u},
+        fault_case{10, "address error on store", "fault_delay_slot", std::nullopt}));
 
 TEST(BoardFault, InstructionCountStopsAtTheFaultingInstruction) {
     auto o = boot("faults");

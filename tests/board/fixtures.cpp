@@ -24,8 +24,8 @@ std::vector<std::uint8_t> make_elf(std::uint32_t entry, const std::vector<segmen
     std::vector<std::uint8_t> f(page);
     const std::uint8_t ident[] = {0x7F, 'E', 'L', 'F', 1, 2, 1, 0};
     std::copy(std::begin(ident), std::end(ident), f.begin());
-    host::store_be16(f, 16, 2);   // ET_EXEC
-    host::store_be16(f, 18, 8);   // EM_MIPS
+    host::store_be16(f, 16, 2);  // ET_EXEC
+    host::store_be16(f, 18, 8);  // EM_MIPS
     host::store_be32(f, 20, 1);
     host::store_be32(f, 24, entry);
     host::store_be32(f, 28, 52);  // e_phoff

@@ -23,7 +23,9 @@ TEST_P(SampleKernel, PrintsItsArgumentsAndAGoodChecksumThenHalts) {
     const auto r = boot_kernel(GetParam(), bytes);
     const std::string first = "Sample kernel: a0=01234567 a1=89abcdef a2=00000000 a3=ffffffff\n\r";
     EXPECT_EQ(r.console.substr(0, first.size()), first);
-    EXPECT_NE(r.console.find("Checksum of " + std::to_string(bytes.size()) + " bytes: "), std::string::npos) << r.console;
+    EXPECT_NE(r.console.find("Checksum of " + std::to_string(bytes.size()) + " bytes: "),
+              std::string::npos)
+        << r.console;
     EXPECT_NE(r.console.find(", good\n\r"), std::string::npos) << r.console;
     EXPECT_TRUE(r.console.ends_with("Sample kernel halted.\n\r")) << r.console;
     EXPECT_EQ(r.end, board::end_kind::halted);
@@ -36,7 +38,8 @@ TEST_P(SampleKernel, NoticesAChangedLastWord) {
     EXPECT_NE(r.console.find(", bad (expected "), std::string::npos) << r.console;
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, SampleKernel, ::testing::Values("sample-kernel", "sample-kernel-full"),
+INSTANTIATE_TEST_SUITE_P(Kernels, SampleKernel,
+                         ::testing::Values("sample-kernel", "sample-kernel-full"),
                          [](const auto& info) {
                              std::string n = info.param;
                              std::replace(n.begin(), n.end(), '-', '_');

@@ -1,10 +1,10 @@
 #include "tests/boot/boot_support.hpp"
 
-#include "tests/image/image_test_support.hpp"
-
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+
+#include "tests/image/image_test_support.hpp"
 
 namespace boot_test {
 
@@ -24,7 +24,8 @@ size_t boot_image::file_offset(uint32_t link_address) const {
 void boot_image::flip(uint32_t link_address, uint8_t bits) {
     boot.bytes[file_offset(link_address)] ^= bits;
     for (const image_test::program_header& p : loader_elf.programs)
-        if (link_address - p.vaddr < p.filesz) loader.bytes[p.offset + (link_address - p.vaddr)] ^= bits;
+        if (link_address - p.vaddr < p.filesz)
+            loader.bytes[p.offset + (link_address - p.vaddr)] ^= bits;
 }
 
 std::vector<uint8_t> boot_image::stream() const {
@@ -52,7 +53,8 @@ boot_image link(image_test::scratch& dir, const std::vector<std::string>& input)
 
 }  // namespace
 
-boot_image image_from_kernel(std::span<const uint8_t> kernel, const std::vector<std::string>& extra) {
+boot_image image_from_kernel(std::span<const uint8_t> kernel,
+                             const std::vector<std::string>& extra) {
     image_test::scratch dir;
     const fs::path kernel_path = dir / "kernel.bin";
     image_test::write_bytes(kernel_path, kernel);

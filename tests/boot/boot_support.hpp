@@ -2,20 +2,20 @@
 // emulated board, and the console text a run must show.
 #pragma once
 
-#include "board/board.hpp"
-#include "tests/image/elf_reader.hpp"
-#include "tests/image/image_test_support.hpp"
-
 #include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "board/board.hpp"
+#include "tests/image/elf_reader.hpp"
+#include "tests/image/image_test_support.hpp"
+
 namespace boot_test {
 
 // A boot image and the linked loader it was made with.
 struct boot_image {
-    std::vector<uint8_t> kernel;   // the kernel file (empty for an image made from a stream)
+    std::vector<uint8_t> kernel;  // the kernel file (empty for an image made from a stream)
     host::file_image boot;        // the boot image ELF
     host::file_image loader;      // the linked loader ELF with its symbols
     image_test::elf_file loader_elf;
@@ -44,7 +44,7 @@ using image_test::test_kernel;  // a kernel-like test input of `size` bytes
 
 // The console on the wire, LF CR pairs included.
 std::string wire(const std::string& text);
-extern const std::string banner_and_notice;   // lines 1 to 4 of every run, as on the wire
+extern const std::string banner_and_notice;  // lines 1 to 4 of every run, as on the wire
 std::string good_console();
 std::string properties_refused_console();
 std::string size_refused_console();

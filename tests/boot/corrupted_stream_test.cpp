@@ -1,12 +1,12 @@
 // Boot images whose coded data has random byte flips: each one either starts a kernel or stops
 // with the data error, exactly as the host build of the decoder decides for the same stream,
 // and none faults, runs away or writes outside the loader's regions.
-#include "lzma/lzma_decode.hpp"
-#include "tests/boot/boot_support.hpp"
-
 #include <gtest/gtest.h>
 
 #include <random>
+
+#include "lzma/lzma_decode.hpp"
+#include "tests/boot/boot_support.hpp"
 
 namespace boot_test {
 namespace {

@@ -1,11 +1,11 @@
 // The cache maintenance over the kernel covers the header's size, from the first line to the
 // line of the last byte, both included.
-#include "tests/boot/boot_support.hpp"
-#include "tests/lzma/stream_writer.hpp"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
+
+#include "tests/boot/boot_support.hpp"
+#include "tests/lzma/stream_writer.hpp"
 
 namespace boot_test {
 namespace {
@@ -14,7 +14,7 @@ constexpr uint32_t kernel_address = 0x80060000u;
 
 struct extent_case {
     const char* name;
-    uint32_t decoded;         // bytes before the end marker (or all of them without one)
+    uint32_t decoded;  // bytes before the end marker (or all of them without one)
     uint32_t header_size;
     bool end_marker;
     uint32_t lines;
@@ -27,7 +27,8 @@ TEST_P(Extent, TreatsTheLinesOfTheHeaderSize) {
     using namespace stream_writer;
     const extent_case& c = GetParam();
     std::vector<packet> packets;
-    for (uint32_t i = 0; i < c.decoded; ++i) packets.push_back(literal{static_cast<uint8_t>(i * 7)});
+    for (uint32_t i = 0; i < c.decoded; ++i)
+        packets.push_back(literal{static_cast<uint8_t>(i * 7)});
     if (c.end_marker) packets.push_back(end_marker{});
     const written_stream s =
         write_stream({.lc = 1, .lp = 2, .pb = 2, .unpacked_size = c.header_size}, packets);
@@ -43,14 +44,13 @@ TEST_P(Extent, TreatsTheLinesOfTheHeaderSize) {
     EXPECT_EQ(runs[0].last, kernel_address + 32u * (c.lines - 1u));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Boot, Extent,
-    ::testing::Values(extent_case{"EndMarkerAt392Of492", 392, 492, true, 16},
-                      extent_case{"EndMarkerAt392Of392", 392, 392, true, 13},
-                      extent_case{"Size1", 1, 1, false, 1},
-                      extent_case{"Size32", 32, 32, false, 1},
-                      extent_case{"Size33", 33, 33, false, 2},
-                      extent_case{"Size1000", 1000, 1000, false, 32}));
+INSTANTIATE_TEST_SUITE_P(Boot, Extent,
+                         ::testing::Values(extent_case{"EndMarkerAt392Of492", 392, 492, true, 16},
+                                           extent_case{"EndMarkerAt392Of392", 392, 392, true, 13},
+                                           extent_case{"Size1", 1, 1, false, 1},
+                                           extent_case{"Size32", 32, 32, false, 1},
+                                           extent_case{"Size33", 33, 33, false, 2},
+                                           extent_case{"Size1000", 1000, 1000, false, 32}));
 
 // Zeros, which are quick to make and to boot, with a block of data that comes again from far back.
 TEST(LargestKernel, IsDecodedAndMaintainedToItsLastByte) {

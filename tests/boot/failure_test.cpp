@@ -1,8 +1,8 @@
 // The loader's failure ends, end to end: refused header, refused size, data errors.
+#include <gtest/gtest.h>
+
 #include "tests/boot/boot_support.hpp"
 #include "tests/lzma/stream_writer.hpp"
-
-#include <gtest/gtest.h>
 
 namespace boot_test {
 namespace {
@@ -10,7 +10,8 @@ namespace {
 constexpr uint32_t size_field_offset = 5;
 
 void set_size(std::vector<uint8_t>& stream, uint64_t size) {
-    for (int i = 0; i < 8; ++i) stream[size_field_offset + i] = static_cast<uint8_t>(size >> (8 * i));
+    for (int i = 0; i < 8; ++i)
+        stream[size_field_offset + i] = static_cast<uint8_t>(size >> (8 * i));
 }
 
 // After a failure only the start-up's copy has been maintained.
@@ -60,7 +61,8 @@ TEST(Refusal, KernelSizesOutsideOneToTheLimitAreRefused) {
 TEST(DataError, CodedDataCutShort) {
     const std::vector<uint8_t> stream = reference().stream();
     for (const size_t length : {stream.size() / 2, stream.size() - 1})
-        expect_halted_with(boot(image_from_stream(std::span(stream).first(length))), data_error_console());
+        expect_halted_with(boot(image_from_stream(std::span(stream).first(length))),
+                           data_error_console());
 }
 
 // A stream too short for its 13-byte header is refused like bad properties, without a read
@@ -71,11 +73,10 @@ TEST(ShortStream, RefusedBeforeTheHeaderOrTheDataError) {
         size_t length;
         std::string console;
     };
-    for (const short_case& c : {short_case{0, properties_refused_console()},
-                                short_case{5, properties_refused_console()},
-                                short_case{12, properties_refused_console()},
-                                short_case{13, data_error_console()},
-                                short_case{17, data_error_console()}}) {
+    for (const short_case& c :
+         {short_case{0, properties_refused_console()}, short_case{5, properties_refused_console()},
+          short_case{12, properties_refused_console()}, short_case{13, data_error_console()},
+          short_case{17, data_error_console()}}) {
         const size_t length = c.length;
         const std::vector<uint8_t> cut(stream.begin(), stream.begin() + static_cast<long>(length));
         SCOPED_TRACE("stream of " + std::to_string(length) + " bytes");

@@ -1,12 +1,12 @@
 // A good boot, end to end: console, cache maintenance, kernel bytes and the hand-off state.
-#include "host/byte_order.hpp"
-#include "tests/boot/boot_support.hpp"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <memory>
+
+#include "host/byte_order.hpp"
+#include "tests/boot/boot_support.hpp"
 
 namespace boot_test {
 namespace {
@@ -23,7 +23,8 @@ board::result stopped_at(board::options o, uint32_t pc) {
 }
 
 std::vector<uint32_t> code_of(const boot_image& image, const std::string& function) {
-    const auto symbol = std::ranges::find(image.loader_elf.symbols, function, &image_test::symbol::name_text);
+    const auto symbol =
+        std::ranges::find(image.loader_elf.symbols, function, &image_test::symbol::name_text);
     std::vector<uint32_t> words;
     for (uint32_t at = image.symbol(function); at < symbol->value + symbol->size; at += 4)
         words.push_back(host::load_be32(image.boot.bytes, image.file_offset(at)));
@@ -38,7 +39,8 @@ bool copy_is_the_segment(const board::result& r, const boot_image& image) {
 // The eight static words and the word above them.
 std::vector<uint32_t> static_words(const board::result& r, const boot_image& image) {
     std::vector<uint32_t> words;
-    for (uint32_t i = 0; i < 9; ++i) words.push_back(r.word(image.symbol("static_data_start") + 4 * i));
+    for (uint32_t i = 0; i < 9; ++i)
+        words.push_back(r.word(image.symbol("static_data_start") + 4 * i));
     return words;
 }
 
@@ -123,7 +125,8 @@ TEST_F(GoodRun, RunLoaderStartsWithTheFirmwareRegistersAndTheStackSet) {
     ASSERT_TRUE(r.run_loader_entry);
     const board::cpu_state& at = *r.run_loader_entry;
     // All but at, t0-t3, sp and ra.
-    for (int reg : {2, 3, 4, 5, 6, 7, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 30})
+    for (int reg :
+         {2, 3, 4, 5, 6, 7, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 30})
         EXPECT_EQ(at.gpr[reg], r.entry.gpr[reg]) << "register " << reg;
     EXPECT_EQ(at.sp(), image_->symbol("stack_top") - 16u);
     EXPECT_EQ(at.pc, image_->symbol("run_loader"));
@@ -148,7 +151,15 @@ TEST_F(GoodRun, TheStartupWritesEachControlRegisterWithItsBarriers) {
     constexpr uint32_t ehb = 0x000000C0, zero = 0, t0 = 8;
     const auto mfc0 = [](uint32_t rt, uint32_t rd) { return 0x40000000u | rt << 16 | rd << 11; };
     const auto mtc0 = [](uint32_t rt, uint32_t rd) { return 0x40800000u | rt << 16 | rd << 11; };
-    enum : uint32_t { count = 9, compare = 11, status = 12, cause = 13, config = 16, watch_lo = 18, watch_hi = 19 };
+    enum : uint32_t {
+        count = 9,
+        compare = 11,
+        status = 12,
+        cause = 13,
+        config = 16,
+        watch_lo = 18,
+        watch_hi = 19
+    };
     std::vector<uint32_t> words = code_of(*image_, "startup");
     std::erase_if(words, [](uint32_t w) { return w >> 26 != 0x10 && w != ehb; });
     EXPECT_EQ(words, (std::vector{mtc0(zero, watch_lo), mtc0(zero, watch_hi), mtc0(zero, cause),
@@ -159,7 +170,8 @@ TEST_F(GoodRun, TheStartupWritesEachControlRegisterWithItsBarriers) {
 TEST_F(GoodRun, TheHandOffDoesNotLink) {
     const std::vector<uint32_t> words = code_of(*image_, "run_loader");
     const auto count = [&](uint32_t function) {
-        return std::ranges::count_if(words, [&](uint32_t w) { return (w & 0xFC00003Fu) == function; });
+        return std::ranges::count_if(words,
+                                     [&](uint32_t w) { return (w & 0xFC00003Fu) == function; });
     };
     EXPECT_EQ(count(0x08), 1) << "jr";
     EXPECT_EQ(count(0x09), 0) << "jalr";
@@ -269,7 +281,8 @@ TEST(ProcessorState, StatusAndConfigEndAsSetUp) {
         uint32_t status;
         uint32_t config_k0;
     };
-    for (const entry_state s : {entry_state{0xFFFFFFFFu, 0u}, entry_state{0x00400004u, 2u}, entry_state{0u, 7u}}) {
+    for (const entry_state s :
+         {entry_state{0xFFFFFFFFu, 0u}, entry_state{0x00400004u, 2u}, entry_state{0u, 7u}}) {
         board::options o = boot_options(image);
         o.status = s.status;
         const board::result probe = board::run([&] {

@@ -1,12 +1,11 @@
 // The host form of console_printf: its arguments reach lp_Print as consecutive words.
-#include "console/console.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "console/console.hpp"
 #include "tests/console/recording_console_write.hpp"
 
 namespace {
@@ -32,7 +31,8 @@ TEST_F(console_printf_test, message_without_arguments) {
 TEST_F(console_printf_test, starting_kernel_line) {
     const uint32_t k = 0x80060000u;
     console_printf("Starting kernel at %08x...\n\n", k);
-    EXPECT_EQ(runs(), (std::vector<std::string>{"Starting kernel at ", "80060000", "...\n\n", closing}));
+    EXPECT_EQ(runs(),
+              (std::vector<std::string>{"Starting kernel at ", "80060000", "...\n\n", closing}));
 }
 
 TEST_F(console_printf_test, integers_characters_and_strings_in_argument_order) {

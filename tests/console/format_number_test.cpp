@@ -21,8 +21,8 @@ struct number_case {
 
 std::ostream& operator<<(std::ostream& out, const number_case& c) {
     return out << "value " << c.value << " base " << c.base << " negative " << c.negative
-               << " width " << c.width << " left " << c.left_adjust << " pad " << c.pad
-               << " upper " << c.upper_case << " -> '" << c.field << "'";
+               << " width " << c.width << " left " << c.left_adjust << " pad " << c.pad << " upper "
+               << c.upper_case << " -> '" << c.field << "'";
 }
 
 constexpr char sentinel = static_cast<char>(0xA5);
@@ -50,8 +50,7 @@ TEST_P(format_number_table, places_the_field_and_nothing_else) {
 INSTANTIATE_TEST_SUITE_P(
     fields, format_number_table,
     testing::Values(
-        number_case{0, 10, 0, 0, 0, 0x20, 0, "0"},
-        number_case{42, 10, 0, 0, 0, 0x20, 0, "42"},
+        number_case{0, 10, 0, 0, 0, 0x20, 0, "0"}, number_case{42, 10, 0, 0, 0, 0x20, 0, "42"},
         number_case{42, 10, 0, 5, 0, 0x20, 0, "   42"},
         number_case{42, 10, 0, 5, 0, 0x30, 0, "00042"},
         number_case{42, 10, 0, 5, 0, 0x2A, 0, "***42"},
@@ -60,27 +59,22 @@ INSTANTIATE_TEST_SUITE_P(
         number_case{42, 10, 1, 0, 0, 0x20, 0, "-42"},
         number_case{42, 10, 1, 5, 0, 0x20, 0, "  -42"},
         number_case{42, 10, 1, 5, 1, 0x30, 0, "-42  "},
-        number_case{42, 10, 1, 2, 0, 0x30, 0, "-42"},
-        number_case{42, 10, 1, 3, 0, 0x30, 0, "-42"},
+        number_case{42, 10, 1, 2, 0, 0x30, 0, "-42"}, number_case{42, 10, 1, 3, 0, 0x30, 0, "-42"},
         number_case{42, 10, 1, 4, 0, 0x30, 0, "-042"},
         number_case{42, 10, 1, 6, 0, 0x30, 0, "-00042"},
         number_case{42, 10, 1, 6, 0, 0x12345630, 0, "-00042"},
         number_case{1000, 10, 1, 8, 0, 0x20, 0, "   -1000"},
-        number_case{0, 10, 1, 0, 0, 0x20, 0, "-0"},
-        number_case{0, 16, 0, 3, 0, 0x30, 0, "000"},
-        number_case{10, 16, 0, 0, 0, 0x20, 0, "a"},
-        number_case{10, 16, 0, 0, 0, 0x20, 1, "A"},
+        number_case{0, 10, 1, 0, 0, 0x20, 0, "-0"}, number_case{0, 16, 0, 3, 0, 0x30, 0, "000"},
+        number_case{10, 16, 0, 0, 0, 0x20, 0, "a"}, number_case{10, 16, 0, 0, 0, 0x20, 1, "A"},
         number_case{0xABCDEF, 16, 0, 8, 0, 0x30, 0, "00abcdef"},
         number_case{0xABCDEF, 16, 0, 8, 0, 0x30, 1, "00ABCDEF"},
         number_case{0xABCDEF, 16, 0, 10, 1, 0x30, 1, "ABCDEF    "},
         number_case{0x80060000, 16, 0, 8, 0, 0x30, 0, "80060000"},
-        number_case{8, 8, 0, 0, 0, 0x20, 0, "10"},
-        number_case{5, 2, 0, 8, 0, 0x30, 0, "00000101"},
+        number_case{8, 8, 0, 0, 0, 0x20, 0, "10"}, number_case{5, 2, 0, 8, 0, 0x30, 0, "00000101"},
         number_case{0xFFFFFFFF, 2, 0, 0, 0, 0x20, 0, std::string(32, '1')},
         number_case{0xFFFFFFFF, 10, 0, 0, 0, 0x20, 0, "4294967295"},
         number_case{0x80000000, 10, 1, 0, 0, 0x20, 0, "-2147483648"},
-        number_case{7, 10, 0, -1, 0, 0x30, 0, "7"},
-        number_case{12, 10, 0, 3, 0, 0x30, 0, "012"},
+        number_case{7, 10, 0, -1, 0, 0x30, 0, "7"}, number_case{12, 10, 0, 3, 0, 0x30, 0, "012"},
         // A width with bit 31 set is negative: no fill.
         number_case{7, 10, 1, INT32_MIN, 0, 0x30, 0, "-7"},
         // Only the low 8 bits of pad count, for unsigned fill as well.
@@ -92,12 +86,10 @@ INSTANTIATE_TEST_SUITE_P(
         number_case{42, 10, 1, 6, 0, 0x31, 0, "111-42"},
         // upper_case changes letters only.
         number_case{4294967295u, 10, 0, 0, 0, 0x20, 1, "4294967295"},
-        number_case{0777, 8, 0, 0, 0, 0x20, 1, "777"},
-        number_case{5, 2, 0, 0, 0, 0x20, 1, "101"},
+        number_case{0777, 8, 0, 0, 0, 0x20, 1, "777"}, number_case{5, 2, 0, 0, 0, 0x20, 1, "101"},
         number_case{0xFFFFFFFF, 16, 0, 0, 0, 0x20, 1, "FFFFFFFF"},
         // Digits of value 10 and above in a large base.
-        number_case{35, 36, 0, 0, 0, 0x20, 0, "z"},
-        number_case{35, 36, 0, 0, 0, 0x20, 1, "Z"},
+        number_case{35, 36, 0, 0, 0, 0x20, 0, "z"}, number_case{35, 36, 0, 0, 0, 0x20, 1, "Z"},
         number_case{36, 36, 0, 0, 0, 0x20, 0, "10"},
         // Odd and even lengths of the reversed range.
         number_case{123, 10, 0, 0, 0, 0x20, 0, "123"},

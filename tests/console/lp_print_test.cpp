@@ -87,7 +87,9 @@ INSTANTIATE_TEST_SUITE_P(
     formats, lp_print_table,
     testing::Values(
         // The loader's own line, and plain formats.
-        print_case{"starting_kernel", "Starting kernel at %08x...\n\n", {0x80060000u},
+        print_case{"starting_kernel",
+                   "Starting kernel at %08x...\n\n",
+                   {0x80060000u},
                    {"Starting kernel at ", "80060000", "...\n\n", closing}},
         print_case{"empty_format", "", {}, {"", closing}},
         print_case{"plain_format_in_one_run", "done!\n", {}, {"done!\n", closing}},
@@ -108,19 +110,25 @@ INSTANTIATE_TEST_SUITE_P(
         print_case{"percent_with_huge_width", "%99999999999999999999%", {}, {"", "%", "", closing}},
         print_case{"i_takes_no_argument", "%i %x", {1u}, {"", "i", " ", "1", "", closing}},
         print_case{"i_with_width", "%5i", {}, {"", "i", "", closing}},
-        print_case{"other_letters", "%B%C%S%p", {}, {"", "B", "", "C", "", "S", "", "p", "", closing}},
+        print_case{
+            "other_letters", "%B%C%S%p", {}, {"", "B", "", "C", "", "S", "", "p", "", closing}},
         print_case{"bit_7_conversion", "%\xE9%d", {9u}, {"", "\xE9", "", "9", "", closing}},
 
         // Four calls for one field.
         print_case{"minus_42", "%d", {static_cast<uint32_t>(-42)}, {"", "-42", "", closing}},
-        print_case{"fields_between_text", "%s=%d\n", {std::string("x"), 5u},
+        print_case{"fields_between_text",
+                   "%s=%d\n",
+                   {std::string("x"), 5u},
                    {"", "x", "=", "5", "\n", closing}},
 
         // The 256-character limit on stretches.
         print_case{"stretch_of_256", std::string(256, 't'), {}, {std::string(256, 't'), closing}},
         print_case{"stretch_of_257", std::string(257, 't'), {}, {}, true},
-        print_case{"stretch_of_257_after_a_field", "%d" + std::string(257, 't'), {5u}, {"", "5"}, true},
-        print_case{"stretches_of_200_around_a_field", stretch_200 + "%d" + stretch_200, {5u},
+        print_case{
+            "stretch_of_257_after_a_field", "%d" + std::string(257, 't'), {5u}, {"", "5"}, true},
+        print_case{"stretches_of_200_around_a_field",
+                   stretch_200 + "%d" + stretch_200,
+                   {5u},
                    {stretch_200, "5", stretch_200, closing}},
 
         // The limit on fields: tested before anything of the field is sent.
@@ -131,7 +139,10 @@ INSTANTIATE_TEST_SUITE_P(
         print_case{"huge_number_width", "%4294967301d", {5u}, {""}, true},
         print_case{"character_width_256", "%256c", {0x41u}, {"", blanks(255) + "A", "", closing}},
         print_case{"character_width_257", "%257c", {0x41u}, {""}, true},
-        print_case{"string_width_256", "%-256s", {std::string("ab")}, {"", "ab" + blanks(254), "", closing}},
+        print_case{"string_width_256",
+                   "%-256s",
+                   {std::string("ab")},
+                   {"", "ab" + blanks(254), "", closing}},
         print_case{"string_width_257", "%257s", {std::string("x")}, {""}, true},
         print_case{"text_before_a_wide_field", "ab%257d", {5u}, {"ab"}, true},
         print_case{"string_of_256", "%s", {letters(256)}, {"", letters(256), "", closing}},
@@ -140,12 +151,18 @@ INSTANTIATE_TEST_SUITE_P(
         print_case{"string_of_256_with_width_257", "%257s", {letters(256)}, {""}, true},
 
         // Sign and padding.
-        print_case{"width_5_minus_42", "%5d", {static_cast<uint32_t>(-42)}, {"", "  -42", "", closing}},
-        print_case{"left_5_minus_42", "%-5d", {static_cast<uint32_t>(-42)}, {"", "-42  ", "", closing}},
-        print_case{"zero_5_minus_42", "%05d", {static_cast<uint32_t>(-42)}, {"", "-0042", "", closing}},
+        print_case{
+            "width_5_minus_42", "%5d", {static_cast<uint32_t>(-42)}, {"", "  -42", "", closing}},
+        print_case{
+            "left_5_minus_42", "%-5d", {static_cast<uint32_t>(-42)}, {"", "-42  ", "", closing}},
+        print_case{
+            "zero_5_minus_42", "%05d", {static_cast<uint32_t>(-42)}, {"", "-0042", "", closing}},
         print_case{"zero_5_42", "%05d", {42u}, {"", "00042", "", closing}},
         print_case{"left_zero_5_42", "%-05d", {42u}, {"", "42   ", "", closing}},
-        print_case{"left_zero_5_minus_42", "%-05d", {static_cast<uint32_t>(-42)}, {"", "-42  ", "", closing}},
+        print_case{"left_zero_5_minus_42",
+                   "%-05d",
+                   {static_cast<uint32_t>(-42)},
+                   {"", "-42  ", "", closing}},
         print_case{"left_5_hex", "%-5x", {0xABu}, {"", "ab   ", "", closing}},
 
         // Each conversion's base, sign and case.
@@ -178,20 +195,31 @@ INSTANTIATE_TEST_SUITE_P(
 
         // The precision is skipped.
         print_case{"precision_on_number", "%5.3d", {12u}, {"", "   12", "", closing}},
-        print_case{"precision_on_string", "%.2s", {std::string("abcdef")}, {"", "abcdef", "", closing}},
-        print_case{"precision_and_width_on_string", "%10.5s", {std::string("abc")},
+        print_case{
+            "precision_on_string", "%.2s", {std::string("abcdef")}, {"", "abcdef", "", closing}},
+        print_case{"precision_and_width_on_string",
+                   "%10.5s",
+                   {std::string("abc")},
                    {"", blanks(7) + "abc", "", closing}},
         print_case{"empty_precision", "%.d", {33u}, {"", "33", "", closing}},
-        print_case{"second_dot_is_the_conversion", "%..d%d", {4u}, {"", ".", "d", "4", "", closing}},
+        print_case{
+            "second_dot_is_the_conversion", "%..d%d", {4u}, {"", ".", "d", "4", "", closing}},
 
         // Strings: blank fill, never cut, never read as a format.
-        print_case{"zero_8_string", "%08s", {std::string("xy")}, {"", blanks(6) + "xy", "", closing}},
-        print_case{"left_8_string", "%-8s", {std::string("xy")}, {"", "xy" + blanks(6), "", closing}},
-        print_case{"string_longer_than_width", "%5s", {std::string("abcdef")}, {"", "abcdef", "", closing}},
+        print_case{
+            "zero_8_string", "%08s", {std::string("xy")}, {"", blanks(6) + "xy", "", closing}},
+        print_case{
+            "left_8_string", "%-8s", {std::string("xy")}, {"", "xy" + blanks(6), "", closing}},
+        print_case{"string_longer_than_width",
+                   "%5s",
+                   {std::string("abcdef")},
+                   {"", "abcdef", "", closing}},
         print_case{"empty_string", "%s", {std::string()}, {"", "", "", closing}},
         print_case{"empty_string_width_5", "%5s", {std::string()}, {"", blanks(5), "", closing}},
         print_case{"empty_string_left_5", "%-5s", {std::string()}, {"", blanks(5), "", closing}},
-        print_case{"string_with_percent_and_lf", "%s", {std::string("50% off %d\n")},
+        print_case{"string_with_percent_and_lf",
+                   "%s",
+                   {std::string("50% off %d\n")},
                    {"", "50% off %d\n", "", closing}},
 
         // Characters: blank fill, low 8 bits, a NUL is an ordinary character of the field.
@@ -216,15 +244,15 @@ TEST(lp_Print, sends_stretches_from_the_format_and_fields_from_its_buffer) {
     const auto& calls = recording_console_write::calls();
     const char* f = format.c_str();
     ASSERT_EQ(calls.size(), 8u);
-    EXPECT_EQ(calls[0].text, f + 0);  // "ab"
+    EXPECT_EQ(calls[0].text, f + 0);    // "ab"
     const char* field = calls[1].text;  // "12"
     const std::less<const char*> before;
     EXPECT_TRUE(before(field, f) || before(f + format.size(), field));
     EXPECT_NE(field, text.c_str());
-    EXPECT_EQ(calls[2].text, f + 4);  // "cd"
-    EXPECT_EQ(calls[3].text, f + 7);  // the second '%'
-    EXPECT_EQ(calls[4].text, f + 8);  // "e"
-    EXPECT_EQ(calls[5].text, field);  // "xyz", copied into the same buffer
+    EXPECT_EQ(calls[2].text, f + 4);   // "cd"
+    EXPECT_EQ(calls[3].text, f + 7);   // the second '%'
+    EXPECT_EQ(calls[4].text, f + 8);   // "e"
+    EXPECT_EQ(calls[5].text, field);   // "xyz", copied into the same buffer
     EXPECT_EQ(calls[6].text, f + 11);  // the empty stretch at the terminator
     EXPECT_EQ(calls[7].count, 1);
     EXPECT_EQ(calls[7].characters, closing);

@@ -39,8 +39,8 @@ TEST_P(uart_poll_test, polls_until_the_transmitter_is_empty_before_and_after_the
     const auto [busy, empty] = GetParam();
     fake_uart::script_line_status({busy, busy, empty, busy, empty});
     uart_write_char('A');
-    const std::vector<event> expected = {load(busy),  load(busy), load(empty), store(0x41),
-                                         load(busy),  load(empty)};
+    const std::vector<event> expected = {load(busy),  load(busy), load(empty),
+                                         store(0x41), load(busy), load(empty)};
     EXPECT_EQ(fake_uart::events(), expected);
 }
 
@@ -55,8 +55,12 @@ TEST_F(uart_test, one_poll_each_side_when_the_transmitter_is_already_empty) {
 
 TEST_F(uart_test, stores_the_character_sign_extended_to_a_word) {
     const std::vector<std::pair<int8_t, uint32_t>> cases = {
-        {0x41, 0x00000041}, {0x00, 0x00000000}, {0x0A, 0x0000000A}, {0x7F, 0x0000007F},
-        {static_cast<int8_t>(0x80), 0xFFFFFF80}, {static_cast<int8_t>(0x8A), 0xFFFFFF8A},
+        {0x41, 0x00000041},
+        {0x00, 0x00000000},
+        {0x0A, 0x0000000A},
+        {0x7F, 0x0000007F},
+        {static_cast<int8_t>(0x80), 0xFFFFFF80},
+        {static_cast<int8_t>(0x8A), 0xFFFFFF8A},
         {static_cast<int8_t>(0xFF), 0xFFFFFFFF}};
     for (const auto& [character, word] : cases) {
         fake_uart::reset();
@@ -101,14 +105,15 @@ INSTANTIATE_TEST_SUITE_P(
         write_case{"nul_first_of_two", std::string("\0a", 2), 2, {0x00, 0x61}},
         write_case{"lf", "\n", 1, {0x0A, 0x0D}},
         write_case{"lf_lf", "\n\n", 2, {0x0A, 0x0D, 0x0A, 0x0D}},
-        write_case{"cr_lf", "\r\n", 2, {0x0D, 0x0A, 0x0D}},
-        write_case{"cr", "\r", 1, {0x0D}},
+        write_case{"cr_lf", "\r\n", 2, {0x0D, 0x0A, 0x0D}}, write_case{"cr", "\r", 1, {0x0D}},
         write_case{"done", "done!\n", 6, {'d', 'o', 'n', 'e', '!', 0x0A, 0x0D}},
         write_case{"count_shorter_than_text", "abc", 2, {0x61, 0x62}},
         write_case{"byte_ff", "\xFF", 1, {0xFFFFFFFF}},
         write_case{"byte_8a", "\x8A", 1, {0xFFFFFF8A}},
-        write_case{"high_bytes_draw_no_cr", "\x8A\xFF\x8D", 3, {0xFFFFFF8A, 0xFFFFFFFF, 0xFFFFFF8D}},
-        write_case{"lf_between_high_bytes", "\x8A\n\xFF", 3, {0xFFFFFF8A, 0x0A, 0x0D, 0xFFFFFFFF}}));
+        write_case{
+            "high_bytes_draw_no_cr", "\x8A\xFF\x8D", 3, {0xFFFFFF8A, 0xFFFFFFFF, 0xFFFFFF8D}},
+        write_case{
+            "lf_between_high_bytes", "\x8A\n\xFF", 3, {0xFFFFFF8A, 0x0A, 0x0D, 0xFFFFFFFF}}));
 
 // A page that faults on any access: a count of 0 or less must not read a byte of `text`.
 class unreadable_page {
@@ -156,7 +161,7 @@ TEST_F(uart_test, console_write_waits_for_each_character) {
     fake_uart::script_line_status({0x00, 0x20, 0x40, 0x60, 0x00, 0x20, 0xDF, 0xFF});
     console_write(0, "ab", 2);
     const std::vector<event> expected = {load(0x00), load(0x20), store(0x61), load(0x40),
-                                         load(0x60), load(0x00), load(0x20), store(0x62),
+                                         load(0x60), load(0x00), load(0x20),  store(0x62),
                                          load(0xDF), load(0xFF)};
     EXPECT_EQ(fake_uart::events(), expected);
 }

@@ -43,7 +43,10 @@ TEST_F(wire_test, nothing_touches_the_uart_for_output_of_nothing) {
     const struct {
         const char* format;
         const argument_word* arguments;
-    } cases[] = {{"", nullptr}, {"%", nullptr}, {"%5.", nullptr}, {"%c", character_zero},
+    } cases[] = {{"", nullptr},
+                 {"%", nullptr},
+                 {"%5.", nullptr},
+                 {"%c", character_zero},
                  {"%s", empty_string}};
     for (const auto& c : cases) {
         fake_uart::reset();

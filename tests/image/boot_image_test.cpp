@@ -1,14 +1,14 @@
 // Boot images of the three kinds of image size, for the fixture loader and (once it has its
 // start-up) the real one: the file read back field by field and by binutils, the stream
 // decoded by liblzma, the link-time addresses checked against the memory map's rules.
-#include "tests/image/built_image.hpp"
-#include "tests/image/lzma_check.hpp"
-
 #include <gtest/gtest.h>
 
 #include <regex>
 #include <sstream>
 #include <tuple>
+
+#include "tests/image/built_image.hpp"
+#include "tests/image/lzma_check.hpp"
 
 namespace image_test {
 namespace {
@@ -19,7 +19,8 @@ constexpr uint32_t link_address = 0x81800000;
 uint32_t round_up(uint32_t v, uint32_t a) { return (v + a - 1) / a * a; }
 
 // Whether the summary has a line "<label>   <value>...".
-bool summary_line_starts(const std::string& summary, const std::string& label, const std::string& value) {
+bool summary_line_starts(const std::string& summary, const std::string& label,
+                         const std::string& value) {
     std::istringstream lines(summary);
     for (std::string line; std::getline(lines, line);) {
         if (!line.starts_with(label + " ")) continue;
@@ -30,7 +31,9 @@ bool summary_line_starts(const std::string& summary, const std::string& label, c
 }
 
 enum class loader_kind { fixture, real };
-void PrintTo(loader_kind k, std::ostream* os) { *os << (k == loader_kind::fixture ? "fixture" : "loader.o"); }
+void PrintTo(loader_kind k, std::ostream* os) {
+    *os << (k == loader_kind::fixture ? "fixture" : "loader.o");
+}
 
 std::filesystem::path loader_path(loader_kind k) {
     return k == loader_kind::fixture ? fixture_loader() : real_loader();
@@ -98,25 +101,26 @@ TEST_P(BootImage, FileHasTheLayoutPartByPartWithZeroFill) {
     EXPECT_EQ(f.bytes.size(), shoff + 200u) << "the file ends with the section header table";
 
     auto all_zero = [&](size_t from, size_t to) {
-        return std::all_of(f.bytes.begin() + from, f.bytes.begin() + to, [](uint8_t b) { return b == 0; });
+        return std::all_of(f.bytes.begin() + from, f.bytes.begin() + to,
+                           [](uint8_t b) { return b == 0; });
     };
     EXPECT_TRUE(all_zero(84, 0x1000));
     EXPECT_TRUE(all_zero(0x1000 + size, symtab));
     EXPECT_TRUE(all_zero(shstrtab + 33, shoff));
 
     const std::vector<section_header> expected{
-        {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-        {27, 1, 6, load_address, 0x1000, size, 0, 0, 1, 0},
-        {1, 2, 0, 0, symtab, 96, 3, 2, 4, 16},
-        {9, 3, 0, 0, strtab, 81, 0, 0, 1, 0},
+        {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},          {27, 1, 6, load_address, 0x1000, size, 0, 0, 1, 0},
+        {1, 2, 0, 0, symtab, 96, 3, 2, 4, 16},   {9, 3, 0, 0, strtab, 81, 0, 0, 1, 0},
         {17, 3, 0, 0, shstrtab, 33, 0, 0, 1, 0},
     };
     ASSERT_EQ(f.sections.size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(f.sections[i], expected[i]) << "section " << i;
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(f.sections[i], expected[i]) << "section " << i;
 
     const std::string_view shstr("\0.symtab\0.strtab\0.shstrtab\0.text\0", 33);
     const std::string_view str("\0startup\0_binary_loader_bin_size\0_binary_loader_bin_start\0"
-                               "_binary_loader_bin_end\0", 81);
+                               "_binary_loader_bin_end\0",
+                               81);
     const auto shstr_bytes = f.section_bytes(4);
     const auto str_bytes = f.section_bytes(3);
     EXPECT_EQ(std::string(shstr_bytes.begin(), shstr_bytes.end()), shstr);
@@ -160,17 +164,20 @@ TEST_P(BootImage, ReadelfSeesOneLoadSegmentFiveSectionsAndSixSymbols) {
     EXPECT_EQ(r.err, "") << "readelf complained";
 
     std::smatch m;
-    const std::regex load(R"(\n\s*LOAD\s+0x001000\s+0x80060000\s+0x80060000\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)\s+R E\s+0x1000\n)");
+    const std::regex load(
+        R"(\n\s*LOAD\s+0x001000\s+0x80060000\s+0x80060000\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)\s+R E\s+0x1000\n)");
     ASSERT_TRUE(std::regex_search(r.out, m, load)) << r.out;
     EXPECT_EQ(std::stoul(m[1], nullptr, 16), image.image_size());
     EXPECT_EQ(std::stoul(m[2], nullptr, 16), image.image_size());
     const std::regex any_load(R"(\n\s*LOAD\s)");
     EXPECT_EQ(std::distance(std::sregex_iterator(r.out.begin(), r.out.end(), any_load),
-                            std::sregex_iterator()), 1);
+                            std::sregex_iterator()),
+              1);
     EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(Number of section headers:\s+5\n)")));
     EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(Entry point address:\s+0x80060000\n)")));
-    for (const char* s : {R"(\[ 1\] \.text\s+PROGBITS\s+80060000 001000 )", R"(\[ 2\] \.symtab\s+SYMTAB)",
-                          R"(\[ 3\] \.strtab\s+STRTAB)", R"(\[ 4\] \.shstrtab\s+STRTAB)"})
+    for (const char* s :
+         {R"(\[ 1\] \.text\s+PROGBITS\s+80060000 001000 )", R"(\[ 2\] \.symtab\s+SYMTAB)",
+          R"(\[ 3\] \.strtab\s+STRTAB)", R"(\[ 4\] \.shstrtab\s+STRTAB)"})
         EXPECT_TRUE(std::regex_search(r.out, std::regex(s))) << s;
     EXPECT_NE(r.out.find("Symbol table '.symtab' contains 6 entries"), std::string::npos);
     for (const char* s : {R"(80060000\s+0 NOTYPE\s+GLOBAL DEFAULT\s+1 startup\n)",
@@ -184,10 +191,19 @@ TEST_P(BootImage, StreamHasTheHeaderAndDecodesToTheKernelWithoutEndMarker) {
     const auto s = stream();
     ASSERT_GE(s.size(), 18u);
     const uint64_t size = image.kernel.size();
-    const std::vector<uint8_t> header{0x6D, 0x00, 0x00, 0x80, 0x00,
-                                      static_cast<uint8_t>(size), static_cast<uint8_t>(size >> 8),
-                                      static_cast<uint8_t>(size >> 16), static_cast<uint8_t>(size >> 24),
-                                      0, 0, 0, 0};
+    const std::vector<uint8_t> header{0x6D,
+                                      0x00,
+                                      0x00,
+                                      0x80,
+                                      0x00,
+                                      static_cast<uint8_t>(size),
+                                      static_cast<uint8_t>(size >> 8),
+                                      static_cast<uint8_t>(size >> 16),
+                                      static_cast<uint8_t>(size >> 24),
+                                      0,
+                                      0,
+                                      0,
+                                      0};
     EXPECT_EQ(std::vector<uint8_t>(s.begin(), s.begin() + 13), header);
 
     const decode_result alone = decode_lzma_alone(s);
@@ -248,23 +264,26 @@ TEST_P(BootImage, SummaryShowsTheLinkedAddressesAndNothingGoesToStderr) {
              {"image end", hex(loader_symbol("image_end"))},
              {"static data start", hex(loader_symbol("static_data_start"))},
              {"stack top", hex(loader_symbol("stack_top"))},
-             {"probability_table", hex(loader_symbol("probability_table")) + " to " + hex(table_end) +
-                                       " (31960 bytes)"},
+             {"probability_table",
+              hex(loader_symbol("probability_table")) + " to " + hex(table_end) + " (31960 bytes)"},
              {"RAM needed", std::to_string(table_end - 0x80000000u) + " bytes"},
              {"image", std::to_string(image.image_size()) + " bytes"},
              {"kernel", std::to_string(image.kernel.size()) + " bytes"},
          })
-        EXPECT_TRUE(summary_line_starts(out, label, value)) << label << " " << value << " in\n" << out;
+        EXPECT_TRUE(summary_line_starts(out, label, value)) << label << " " << value << " in\n"
+                                                            << out;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Images, BootImage,
-    testing::Combine(testing::Values(loader_kind::fixture, loader_kind::real),
-                     testing::Values(size_kind::multiple_of_32, size_kind::one_above_32, size_kind::odd)),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param) == loader_kind::fixture ? "Fixture" : "Loader") +
-               to_string(std::get<1>(info.param));
-    });
+INSTANTIATE_TEST_SUITE_P(Images, BootImage,
+                         testing::Combine(testing::Values(loader_kind::fixture, loader_kind::real),
+                                          testing::Values(size_kind::multiple_of_32,
+                                                          size_kind::one_above_32, size_kind::odd)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) == loader_kind::fixture
+                                                    ? "Fixture"
+                                                    : "Loader") +
+                                    to_string(std::get<1>(info.param));
+                         });
 
 // Another kernel, another stream length: the image end moves, the stream start does not.
 class StreamStart : public testing::TestWithParam<loader_kind> {};
@@ -281,9 +300,11 @@ TEST_P(StreamStart, StaysWhenTheKernelChanges) {
     EXPECT_NE(a.loader.symbol_value("image_end"), b.loader.symbol_value("image_end"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Loaders, StreamStart, testing::Values(loader_kind::fixture, loader_kind::real),
+INSTANTIATE_TEST_SUITE_P(Loaders, StreamStart,
+                         testing::Values(loader_kind::fixture, loader_kind::real),
                          [](const auto& info) {
-                             return std::string(info.param == loader_kind::fixture ? "Fixture" : "Loader");
+                             return std::string(info.param == loader_kind::fixture ? "Fixture"
+                                                                                   : "Loader");
                          });
 
 // The raw-decoder check above must see an end marker when there is one.

@@ -46,8 +46,7 @@ built_image build_image(scratch& dir, const std::filesystem::path& loader, size_
     b.run = dir.run_mkimage({"--kernel", kernel_path.string(), "--output", b.boot_path.string(),
                              "--loader-elf", b.loader_elf_path.string(), "--loader-object",
                              loader.string()});
-    if (b.run.exit_status != 0)
-        throw std::runtime_error("lumaret-mkimage failed: " + b.run.err);
+    if (b.run.exit_status != 0) throw std::runtime_error("lumaret-mkimage failed: " + b.run.err);
     b.boot = read_elf(b.boot_path);
     b.loader = read_elf(b.loader_elf_path);
     if (b.boot.programs.size() != 1) throw std::runtime_error("boot image without one segment");

@@ -1,22 +1,22 @@
 // Boot images made by lumaret-mkimage for the tests, with image sizes of a chosen kind.
 #pragma once
 
-#include "tests/image/elf_reader.hpp"
-#include "tests/image/image_test_support.hpp"
-
 #include <cstdint>
 #include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "tests/image/elf_reader.hpp"
+#include "tests/image/image_test_support.hpp"
+
 namespace image_test {
 
 // The kinds of image size whose static data placement differs.
 enum class size_kind {
-    multiple_of_32,      // the static data starts at the image end
-    one_above_32,        // a 31-byte gap behind the image
-    odd,                 // odd, a gap of 21 bytes
+    multiple_of_32,  // the static data starts at the image end
+    one_above_32,    // a 31-byte gap behind the image
+    odd,             // odd, a gap of 21 bytes
 };
 std::string to_string(size_kind k);
 inline void PrintTo(size_kind k, std::ostream* os) { *os << to_string(k); }

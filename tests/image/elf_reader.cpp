@@ -1,8 +1,8 @@
 #include "tests/image/elf_reader.hpp"
 
-#include "tests/image/image_test_support.hpp"
-
 #include <stdexcept>
+
+#include "tests/image/image_test_support.hpp"
 
 namespace image_test {
 namespace {
@@ -34,7 +34,8 @@ private:
 
 std::string string_at(std::span<const uint8_t> table, uint32_t offset) {
     std::string s;
-    for (size_t i = offset; i < table.size() && table[i] != 0; ++i) s.push_back(static_cast<char>(table[i]));
+    for (size_t i = offset; i < table.size() && table[i] != 0; ++i)
+        s.push_back(static_cast<char>(table[i]));
     return s;
 }
 
@@ -83,7 +84,8 @@ elf_file parse_elf(std::vector<uint8_t> bytes) {
 
     for (size_t i = 0; i < f.header.phnum; ++i) {
         cursor p(b, f.header.phoff + i * f.header.phentsize, 32);
-        f.programs.push_back({p.u32(), p.u32(), p.u32(), p.u32(), p.u32(), p.u32(), p.u32(), p.u32()});
+        f.programs.push_back(
+            {p.u32(), p.u32(), p.u32(), p.u32(), p.u32(), p.u32(), p.u32(), p.u32()});
     }
     for (size_t i = 0; i < f.header.shnum; ++i) {
         cursor s(b, f.header.shoff + i * f.header.shentsize, 40);

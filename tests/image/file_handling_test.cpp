@@ -51,8 +51,8 @@ TEST_F(FileHandling, NamesThatLookLikeOptionsReachBinutilsAsFiles) {
 
 // The kernel comes through a FIFO: once that is open, the builder is past its output checks.
 TEST_F(FileHandling, ASignalBeforeTheLinkLeavesNothing) {
-    const run_result r = shell(
-        "mkfifo fifo && { \"$@\" --kernel fifo & exec 3>fifo; kill -TERM $!; exec 3>&-; wait $!; }");
+    const run_result r = shell("mkfifo fifo && { \"$@\" --kernel fifo & exec 3>fifo; kill -TERM "
+                               "$!; exec 3>&-; wait $!; }");
     expect_ended_cleanly_by(SIGTERM, r, {"fifo", "kernel.bin"});
 }
 
@@ -60,7 +60,8 @@ TEST_F(FileHandling, ASignalBeforeTheLinkLeavesNothing) {
 TEST_F(FileHandling, ASignalDuringTheLinkLeavesNothing) {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         std::signal(signal, SIG_DFL);  // a test run in the background inherits some as ignored
-        std::ofstream(dir / "objcopy") << "#!/bin/sh\nkill -" << signal << " $PPID\nexec sleep 999\n";
+        std::ofstream(dir / "objcopy")
+            << "#!/bin/sh\nkill -" << signal << " $PPID\nexec sleep 999\n";
         fs::permissions(dir / "objcopy", fs::perms::owner_all);
         const run_result r = shell("exec \"$@\" --cross-compile ./");
         expect_ended_cleanly_by(signal, r, {"kernel.bin", "objcopy"});

@@ -1,11 +1,6 @@
 #include "tests/image/image_test_support.hpp"
 
-#include "host/process.hpp"
-#include "host/tool_error.hpp"
-#include "tests/image/elf_reader.hpp"
-
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -13,6 +8,10 @@
 #include <fstream>
 #include <random>
 #include <stdexcept>
+
+#include "host/process.hpp"
+#include "host/tool_error.hpp"
+#include "tests/image/elf_reader.hpp"
 
 namespace image_test {
 
@@ -37,7 +36,8 @@ std::vector<uint8_t> read_bytes(const fs::path& path) {
 
 void write_bytes(const fs::path& path, std::span<const uint8_t> bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 

@@ -1,15 +1,14 @@
 // Compression progress goes to stderr when it is a terminal (here a pseudo-terminal), and
 // the line is cleared before the summary; without a terminal nothing is shown (checked with
 // every build in the boot image tests).
-#include "tests/image/image_test_support.hpp"
-
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pty.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "tests/image/image_test_support.hpp"
 
 extern char** environ;
 

@@ -1,11 +1,11 @@
 // What lumaret-mkimage refuses: each case names the input and the limit, exits non-zero and
 // leaves no output file (nor any temporary file) behind.
-#include "tests/image/built_image.hpp"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <fstream>
+
+#include "tests/image/built_image.hpp"
 
 namespace image_test {
 namespace {
@@ -24,81 +24,146 @@ void PrintTo(const refusal_case& c, std::ostream* os) { *os << c.name; }
 
 const refusal_case refusal_cases[] = {
     // Kernel size.
-    {"EmptyKernel", true, {"--kernel", "@empty.bin"}, 1,
+    {"EmptyKernel",
+     true,
+     {"--kernel", "@empty.bin"},
+     1,
      {"kernel '", "empty.bin': the file is empty; a kernel holds at least 1 byte"}},
-    {"KernelOneByteAboveLimit", true, {"--kernel", "@big.bin"}, 1,
+    {"KernelOneByteAboveLimit",
+     true,
+     {"--kernel", "@big.bin"},
+     1,
      {"big.bin': more than 24772608 bytes (0x17A0000)", "link address 0x81800000"}},
-    {"KernelIsAnElfFile", true, {"--kernel", "@fixture_loader.o"}, 1,
+    {"KernelIsAnElfFile",
+     true,
+     {"--kernel", "@fixture_loader.o"},
+     1,
      {"fixture_loader.S.o': is an ELF file", "objcopy -O binary"}},
     // Image size.
-    {"StreamAboveImageLimit", false,
-     {"--stream", "@big.bin", "--output", "@out.elf", "--loader-object", "@fixture_loader.o"}, 1,
+    {"StreamAboveImageLimit",
+     false,
+     {"--stream", "@big.bin", "--output", "@out.elf", "--loader-object", "@fixture_loader.o"},
+     1,
      {"stream '", "big.bin': more than 24772608 bytes", "image size limit of 24772608 bytes"}},
-    {"StreamMakesImageAboveLimit", false,
-     {"--stream", "@limit.bin", "--output", "@out.elf", "--loader-object", "@fixture_loader.o"}, 1,
+    {"StreamMakesImageAboveLimit",
+     false,
+     {"--stream", "@limit.bin", "--output", "@out.elf", "--loader-object", "@fixture_loader.o"},
+     1,
      {"image from stream '", "limit.bin': ", " bytes, above the limit of 24772608 bytes"}},
     // Compression settings.
     {"LcAbove8", true, {"--lc", "9"}, 1, {"--lc 9: outside 0 to 8"}},
     {"LpAbove4", true, {"--lp", "5"}, 1, {"--lp 5: outside 0 to 4"}},
     {"PbAbove4", true, {"--pb", "5"}, 1, {"--pb 5: outside 0 to 4"}},
-    {"LcPlusLp5", true, {"--lc", "3", "--lp", "2"}, 1,
+    {"LcPlusLp5",
+     true,
+     {"--lc", "3", "--lp", "2"},
+     1,
      {"--lc 3 --lp 2: lc + lp = 5 is above 4, the most that liblzma's LZMA1 encoder accepts",
       "the loader itself accepts up to 12"}},
-    {"LcPlusLp12", true, {"--lc", "8", "--lp", "4"}, 1,
+    {"LcPlusLp12",
+     true,
+     {"--lc", "8", "--lp", "4"},
+     1,
      {"lc + lp = 12 is above 4", "the loader itself accepts up to 12"}},
-    {"DictionaryTooSmall", true, {"--dict-size", "4095"}, 1,
+    {"DictionaryTooSmall",
+     true,
+     {"--dict-size", "4095"},
+     1,
      {"--dict-size 4095: outside 4096 to", "liblzma's encoder"}},
     // Unreadable inputs.
-    {"KernelMissing", true, {"--kernel", "@missing.bin"}, 1,
+    {"KernelMissing",
+     true,
+     {"--kernel", "@missing.bin"},
+     1,
      {"kernel '", "missing.bin': cannot open: No such file or directory"}},
     {"KernelIsADirectory", true, {"--kernel", "@dir"}, 1, {"kernel '", "dir': is a directory"}},
-    {"StreamMissing", false,
-     {"--stream", "@missing.bin", "--output", "@out.elf", "--loader-object", "@fixture_loader.o"}, 1,
+    {"StreamMissing",
+     false,
+     {"--stream", "@missing.bin", "--output", "@out.elf", "--loader-object", "@fixture_loader.o"},
+     1,
      {"stream '", "missing.bin': cannot open: No such file or directory"}},
-    {"LoaderObjectMissing", true, {"--loader-object", "@missing.o"}, 1,
+    {"LoaderObjectMissing",
+     true,
+     {"--loader-object", "@missing.o"},
+     1,
      {"loader object '", "missing.o': cannot open: No such file or directory"}},
-    {"LinkerScriptMissing", true, {"--linker-script", "@missing.ld"}, 1,
+    {"LinkerScriptMissing",
+     true,
+     {"--linker-script", "@missing.ld"},
+     1,
      {"linker script '", "missing.ld': cannot open: No such file or directory"}},
     // Unwritable outputs.
-    {"OutputDirectoryMissing", true, {"--output", "@nowhere/out.elf"}, 1,
+    {"OutputDirectoryMissing",
+     true,
+     {"--output", "@nowhere/out.elf"},
+     1,
      {"output '", "nowhere/out.elf': cannot create: No such file or directory"}},
     {"OutputIsADirectory", true, {"--output", "@dir"}, 1, {"output '", "dir': is a directory"}},
-    {"LoaderElfUnwritable", true, {"--loader-elf", "@nowhere/loader.elf"}, 1,
+    {"LoaderElfUnwritable",
+     true,
+     {"--loader-elf", "@nowhere/loader.elf"},
+     1,
      {"loader ELF '", "nowhere/loader.elf': cannot create"}},
     {"OutputIsAFifo", true, {"--output", "@fifo"}, 1, {"fifo': is not a regular file"}},
     // Outputs that would replace another file of the command line.
-    {"OutputIsTheKernel", true, {"--output", "@dir/../kernel.bin"}, 1,
+    {"OutputIsTheKernel",
+     true,
+     {"--output", "@dir/../kernel.bin"},
+     1,
      {"output '", "is the same file as kernel '"}},
     {"OutputIsASymbolicLinkToTheKernel", true, {"--output", "@soft"}, 1, {"same file as kernel"}},
     {"OutputIsAHardLinkToTheKernel", true, {"--output", "@hard"}, 1, {"same file as kernel"}},
-    {"OutputIsTheLoaderObject", true, {"--loader-object", "@garbage.o", "--output", "@garbage.o"},
-     1, {"same file as loader object"}},
+    {"OutputIsTheLoaderObject",
+     true,
+     {"--loader-object", "@garbage.o", "--output", "@garbage.o"},
+     1,
+     {"same file as loader object"}},
     {"LoaderElfIsTheKernel", true, {"--loader-elf", "@kernel.bin"}, 1, {"same file as kernel"}},
     {"LoaderElfIsTheOutput", true, {"--loader-elf", "@./out.elf"}, 1, {"same file as output"}},
     {"LoaderElfLinksToTheOutput", true, {"--loader-elf", "@dangling"}, 1, {"same file as output"}},
     // External programs and the link.
-    {"CrossToolsMissing", true, {"--cross-compile", "/nonexistent/mips-"}, 1,
+    {"CrossToolsMissing",
+     true,
+     {"--cross-compile", "/nonexistent/mips-"},
+     1,
      {"cannot run '/nonexistent/mips-objcopy': No such file or directory"}},
-    {"LoaderObjectNotAnObject", true, {"--loader-object", "@garbage.o"}, 1,
+    {"LoaderObjectNotAnObject",
+     true,
+     {"--loader-object", "@garbage.o"},
+     1,
      {"objcopy' failed with exit status 1; it said:", "garbage.o"}},
-    {"StartupNotFirst", true, {"--loader-object", "@fixture_misplaced_startup.o"}, 1,
+    {"StartupNotFirst",
+     true,
+     {"--loader-object", "@fixture_misplaced_startup.o"},
+     1,
      {"loader object '", "'startup' does not lie at the link address 0x81800000"}},
-    {"LoaderObjectWithoutStartup", true, {"--loader-object", "@fixture_no_startup.o"}, 1,
+    {"LoaderObjectWithoutStartup",
+     true,
+     {"--loader-object", "@fixture_no_startup.o"},
+     1,
      {"loader object '", "fixture_no_startup.S.o': defines no 'startup'"}},
-    {"LibraryCallLeftUndefined", true, {"--loader-object", "@fixture_library_call.o"}, 1,
+    {"LibraryCallLeftUndefined",
+     true,
+     {"--loader-object", "@fixture_library_call.o"},
+     1,
      {"ld' failed with exit status 1; it said:", "undefined reference to `memcpy'"}},
     {"LoaderWithData", true, {"--loader-object", "@fixture_data.o"}, 1, {"no .data or .bss"}},
     {"LoaderWithBss", true, {"--loader-object", "@fixture_bss.o"}, 1, {"no .data or .bss"}},
     // The command line.
-    {"BothInputs", true, {"--stream", "@kernel.bin"}, 2,
+    {"BothInputs",
+     true,
+     {"--stream", "@kernel.bin"},
+     2,
      {"give exactly one of --kernel FILE and --stream FILE", "--help"}},
     {"NoInput", false, {"--output", "@out.elf"}, 2, {"give exactly one of --kernel"}},
     {"NoOutput", false, {"--kernel", "@kernel.bin"}, 2, {"--output FILE is required"}},
     {"UnknownOption", true, {"--level", "9"}, 2, {"unknown option '--level'"}},
     {"NotANumber", true, {"--lc", "1x"}, 2, {"--lc '1x': not a number"}},
     {"MissingValue", true, {"--lc"}, 2, {"--lc: needs a value"}},
-    {"CompressionOptionWithStream", false,
-     {"--stream", "@kernel.bin", "--output", "@out.elf", "--pb", "0"}, 2,
+    {"CompressionOptionWithStream",
+     false,
+     {"--stream", "@kernel.bin", "--output", "@out.elf", "--pb", "0"},
+     2,
      {"apply to --kernel only"}},
 };
 
@@ -132,7 +197,8 @@ TEST_P(Refusal, NamesInputAndLimitAndLeavesNoOutput) {
     const refusal_case& c = GetParam();
     std::vector<std::string> args;
     if (c.base)
-        args = {"--kernel", "@kernel.bin", "--output", "@out.elf", "--loader-object", "@fixture_loader.o"};
+        args = {"--kernel", "@kernel.bin",     "--output",
+                "@out.elf", "--loader-object", "@fixture_loader.o"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     for (auto& a : args) a = resolve(a);
 
@@ -159,10 +225,12 @@ protected:
 TEST_F(Limit, KernelOfExactlyTheLimitIsAccepted) {
     const auto kernel = dir / "kernel.bin";
     make_sized_file(kernel, kernel_limit);
-    const run_result r = dir.run_mkimage({"--kernel", kernel.string(), "--output", out, "--loader-object", loader});
+    const run_result r =
+        dir.run_mkimage({"--kernel", kernel.string(), "--output", out, "--loader-object", loader});
     ASSERT_EQ(r.exit_status, 0) << r.err;
     const elf_file boot = read_elf(out);
-    const auto image = std::span<const uint8_t>(boot.bytes).subspan(0x1000, boot.programs.at(0).filesz);
+    const auto image =
+        std::span<const uint8_t>(boot.bytes).subspan(0x1000, boot.programs.at(0).filesz);
     // The header's size field, behind the properties byte and the dictionary size.
     ASSERT_GT(image.size(), 0x6Cu + 13);
     const auto header = image.subspan(0x6C, 13);
@@ -188,7 +256,8 @@ TEST_F(Limit, ImageOfExactlyTheLimitIsAcceptedAndOneByteMoreIsNot) {
     make_sized_file(stream, kernel_limit - code + 1);
     r = dir.run_mkimage({"--stream", stream.string(), "--output", out, "--loader-object", loader});
     EXPECT_EQ(r.exit_status, 1);
-    EXPECT_NE(r.err.find(": 24772609 bytes, above the limit of 24772608 bytes"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(": 24772609 bytes, above the limit of 24772608 bytes"), std::string::npos)
+        << r.err;
     EXPECT_FALSE(std::filesystem::exists(out));
 }
 
@@ -217,7 +286,8 @@ TEST_F(Limit, RamMustReachTheEndOfProbabilityTable) {
                          ": the image needs RAM up to the end of probability_table"),
               std::string::npos)
         << r.err;
-    EXPECT_NE(r.err.find(std::to_string(need) + " bytes from physical 0"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(std::to_string(need) + " bytes from physical 0"), std::string::npos)
+        << r.err;
     EXPECT_FALSE(std::filesystem::exists(out));
 }
 

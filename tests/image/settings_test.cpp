@@ -1,9 +1,9 @@
 // The compression settings reach the stream header, and every accepted setting gives a stream
 // that liblzma decodes to the kernel.
+#include <gtest/gtest.h>
+
 #include "tests/image/built_image.hpp"
 #include "tests/image/lzma_check.hpp"
-
-#include <gtest/gtest.h>
 
 namespace image_test {
 namespace {
@@ -17,12 +17,8 @@ struct settings_case {
 void PrintTo(const settings_case& c, std::ostream* os) { *os << c.name; }
 
 const settings_case settings_cases[] = {
-    {"Defaults", 1, 2, 2, 0},
-    {"AllZero", 0, 0, 0, 0},
-    {"Lc4Pb4", 4, 0, 4, 0},
-    {"Lp4", 0, 4, 0, 0},
-    {"Lc3Pb2", 3, 0, 2, 0},
-    {"SmallDictionary", 1, 2, 2, 65536},
+    {"Defaults", 1, 2, 2, 0}, {"AllZero", 0, 0, 0, 0}, {"Lc4Pb4", 4, 0, 4, 0},
+    {"Lp4", 0, 4, 0, 0},      {"Lc3Pb2", 3, 0, 2, 0},  {"SmallDictionary", 1, 2, 2, 65536},
 };
 
 class Settings : public testing::TestWithParam<settings_case> {};
@@ -35,8 +31,9 @@ TEST_P(Settings, ReachTheHeaderAndTheStreamDecodes) {
     const auto loader_elf = dir / "loader.elf";
     const std::vector<uint8_t> kernel = test_kernel(20000, 11);
     write_bytes(kernel_path, kernel);
-    std::vector<std::string> args{"--kernel", kernel_path.string(), "--output", out.string(), "--loader-elf",
-                                  loader_elf.string(), "--loader-object", fixture_loader().string()};
+    std::vector<std::string> args{"--kernel",        kernel_path.string(),     "--output",
+                                  out.string(),      "--loader-elf",           loader_elf.string(),
+                                  "--loader-object", fixture_loader().string()};
     if (c.name != std::string("Defaults"))
         args.insert(args.end(), {"--lc", std::to_string(c.lc), "--lp", std::to_string(c.lp), "--pb",
                                  std::to_string(c.pb)});

@@ -1,8 +1,8 @@
 // --stream links a ready stream as it is, also one the loader will not decode (the loader's
 // own refusals are tested with such images), and warns what the loader will do with it.
-#include "tests/image/built_image.hpp"
-
 #include <gtest/gtest.h>
+
+#include "tests/image/built_image.hpp"
 
 namespace image_test {
 namespace {
@@ -55,9 +55,9 @@ TEST_P(StreamInput, IsLinkedAsItIsWithTheLoadersVerdict) {
     const auto out = dir / "out.elf";
     const auto loader_elf = dir / "loader.elf";
     write_bytes(stream, c.stream);
-    const run_result r = dir.run_mkimage({"--stream", stream.string(), "--output", out.string(),
-                                          "--loader-elf", loader_elf.string(), "--loader-object",
-                                          fixture_loader().string()});
+    const run_result r =
+        dir.run_mkimage({"--stream", stream.string(), "--output", out.string(), "--loader-elf",
+                         loader_elf.string(), "--loader-object", fixture_loader().string()});
     ASSERT_EQ(r.exit_status, 0) << r.err;
     if (c.warning) {
         EXPECT_NE(r.err.find("warning: stream '" + stream.string() + "': "), std::string::npos);
@@ -69,7 +69,8 @@ TEST_P(StreamInput, IsLinkedAsItIsWithTheLoadersVerdict) {
     // The stream's bytes are the image's last bytes, from the stream start.
     const elf_file boot = read_elf(out);
     const uint32_t stream_start = read_elf(loader_elf).symbol_value("stream_start").value();
-    const auto image = std::span<const uint8_t>(boot.bytes).subspan(0x1000, boot.programs.at(0).filesz);
+    const auto image =
+        std::span<const uint8_t>(boot.bytes).subspan(0x1000, boot.programs.at(0).filesz);
     ASSERT_EQ(image.size(), stream_start - 0x81800000u + c.stream.size());
     EXPECT_TRUE(std::equal(c.stream.begin(), c.stream.end(), image.end() - c.stream.size()));
 }

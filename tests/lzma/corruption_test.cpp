@@ -27,9 +27,7 @@ struct small_stream {
     bytes (*make)();
 };
 
-std::ostream& operator<<(std::ostream& os, const small_stream& c) {
-    return os << c.name;
-}
+std::ostream& operator<<(std::ostream& os, const small_stream& c) { return os << c.name; }
 
 bytes liblzma_text() {
     return liblzma_reference::encode(test_corpus::text(700), {.lc = 3, .lp = 0, .pb = 2});
@@ -118,9 +116,7 @@ struct flip_case {
     uint32_t seed;
 };
 
-std::ostream& operator<<(std::ostream& os, const flip_case& c) {
-    return os << c.name;
-}
+std::ostream& operator<<(std::ostream& os, const flip_case& c) { return os << c.name; }
 
 class RandomFlips : public ::testing::TestWithParam<flip_case> {};
 

@@ -19,9 +19,7 @@ using namespace stream_writer;
 using bytes = std::vector<uint8_t>;
 constexpr uint8_t fill = 0xCC;
 
-bytes text(const std::string& s) {
-    return {s.begin(), s.end()};
-}
+bytes text(const std::string& s) { return {s.begin(), s.end()}; }
 
 template <class T>
 std::vector<T> operator+(std::vector<T> a, const std::vector<T>& b) {
@@ -44,9 +42,7 @@ struct first_packet_case {
     packet first;
 };
 
-std::ostream& operator<<(std::ostream& os, const first_packet_case& c) {
-    return os << c.name;
-}
+std::ostream& operator<<(std::ostream& os, const first_packet_case& c) { return os << c.name; }
 
 class FirstPacket : public ::testing::TestWithParam<first_packet_case> {};
 
@@ -92,7 +88,11 @@ const script_case scripts[] = {
     {"distance 0 repeats the previous byte", "k", {match{0, 10}}, 11, "kkkkkkkkkkk"},
     {"overlapping copy repeats a pattern", "abc", {match{2, 7}}, 10, "abcabcabca"},
     {"match from the first byte", "01234", {match{4, 3}}, 8, "01234012"},
-    {"match from before the first byte", "01234", {match{5, 3}}, 8, "01234",
+    {"match from before the first byte",
+     "01234",
+     {match{5, 3}},
+     8,
+     "01234",
      decode_result::data_error},
     {"size reached inside a match", "xy", {match{1, 200}}, 7, "xyxyxyx"},
     {"size reached before a literal", "abcdefghij", {}, 4, "abcd"},
@@ -237,9 +237,7 @@ struct corner_case {
     uint32_t lc, lp, pb;
 };
 
-std::ostream& operator<<(std::ostream& os, const corner_case& c) {
-    return os << c.name;
-}
+std::ostream& operator<<(std::ostream& os, const corner_case& c) { return os << c.name; }
 
 class ModelCorner : public ::testing::TestWithParam<corner_case> {};
 

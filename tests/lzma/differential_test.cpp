@@ -92,18 +92,10 @@ bytes libraries_prefix(size_t size) {
     return bytes(all.begin(),
                  all.begin() + static_cast<std::ptrdiff_t>(std::min(size, all.size())));
 }
-bytes text(size_t size) {
-    return test_corpus::text(size);
-}
-bytes zeros(size_t size) {
-    return test_corpus::zeros(size);
-}
-bytes random(size_t size) {
-    return test_corpus::random_bytes(size, size);
-}
-bytes mix(size_t size) {
-    return test_corpus::mix(size, size + 1);
-}
+bytes text(size_t size) { return test_corpus::text(size); }
+bytes zeros(size_t size) { return test_corpus::zeros(size); }
+bytes random(size_t size) { return test_corpus::random_bytes(size, size); }
+bytes mix(size_t size) { return test_corpus::mix(size, size + 1); }
 
 class DataKinds : public ::testing::TestWithParam<data_case> {};
 
@@ -151,9 +143,7 @@ struct large_case {
     bool end_marker;
 };
 
-std::ostream& operator<<(std::ostream& os, const large_case& c) {
-    return os << c.name;
-}
+std::ostream& operator<<(std::ostream& os, const large_case& c) { return os << c.name; }
 
 class SysrootLibraries : public ::testing::TestWithParam<large_case> {};
 
@@ -169,12 +159,11 @@ TEST_P(SysrootLibraries, DecodeAsLiblzmaDecodes) {
     expect_same_as_liblzma(data, stream);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Liblzma, SysrootLibraries,
-    ::testing::Values(large_case{"lc1lp2pb2", 1, 2, 2, false},
-                      large_case{"lc3lp0pb2_marker", 3, 0, 2, true},
-                      large_case{"lc0lp2pb0", 0, 2, 0, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Liblzma, SysrootLibraries,
+                         ::testing::Values(large_case{"lc1lp2pb2", 1, 2, 2, false},
+                                           large_case{"lc3lp0pb2_marker", 3, 0, 2, true},
+                                           large_case{"lc0lp2pb0", 0, 2, 0, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WholeStream, WithoutEndMarkerEveryCodedByteIsNeeded) {
     // liblzma's streams end with the encoder's flush: the decoder needs them to the last byte.

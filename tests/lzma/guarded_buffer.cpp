@@ -36,9 +36,7 @@ guarded_buffer::guarded_buffer(std::span<const uint8_t> contents, placement wher
     std::copy(contents.begin(), contents.end(), data_);
 }
 
-guarded_buffer::~guarded_buffer() {
-    munmap(mapping_, mapping_size_);
-}
+guarded_buffer::~guarded_buffer() { munmap(mapping_, mapping_size_); }
 
 bool guarded_buffer::intact() const {
     const auto is_canary = [](uint8_t b) { return b == canary; };

@@ -74,9 +74,7 @@ std::vector<uint8_t> text(size_t size) {
     return out;
 }
 
-std::vector<uint8_t> zeros(size_t size) {
-    return std::vector<uint8_t>(size, 0);
-}
+std::vector<uint8_t> zeros(size_t size) { return std::vector<uint8_t>(size, 0); }
 
 std::vector<uint8_t> random_bytes(size_t size, uint64_t seed) {
     std::mt19937_64 rng(seed);
@@ -109,9 +107,7 @@ std::vector<uint8_t> mix(size_t size, uint64_t seed) {
                            words.begin() + static_cast<std::ptrdiff_t>(at + n));
                 break;
             }
-            case 2:
-                out.insert(out.end(), run, 0);
-                break;
+            case 2: out.insert(out.end(), run, 0); break;
             default:
                 for (size_t i = 0; i < run; ++i) {
                     out.push_back(static_cast<uint8_t>(rng()));
