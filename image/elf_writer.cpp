@@ -147,39 +147,31 @@ Elf32_Phdr program_header(const boot_elf_layout& l) {
 
 std::array<Elf32_Shdr, section_count> section_headers(const boot_elf_layout& l) {
     std::array<Elf32_Shdr, section_count> s{};
-    s[text_index] = {name_text,
-                     SHT_PROGBITS,
-                     SHF_ALLOC | SHF_EXECINSTR,
-                     memory_map::load_address,
-                     l.segment_offset,
-                     l.image_size,
-                     0,
-                     0,
-                     1,
-                     0};
-    s[symtab_index] = {name_symtab,
-                       SHT_SYMTAB,
-                       0,
-                       0,
-                       l.symtab_offset,
-                       symtab_size,
-                       strtab_index,
-                       first_global_symbol,
-                       4,
-                       sizeof(Elf32_Sym)};
-    s[strtab_index] = {
-        name_strtab, SHT_STRTAB, 0, 0, l.strtab_offset, static_cast<uint32_t>(strtab.size()),
-        0,           0,          1, 0};
-    s[shstrtab_index] = {name_shstrtab,
-                         SHT_STRTAB,
-                         0,
-                         0,
-                         l.shstrtab_offset,
-                         static_cast<uint32_t>(shstrtab.size()),
-                         0,
-                         0,
-                         1,
-                         0};
+    s[text_index] = {.sh_name = name_text,
+                     .sh_type = SHT_PROGBITS,
+                     .sh_flags = SHF_ALLOC | SHF_EXECINSTR,
+                     .sh_addr = memory_map::load_address,
+                     .sh_offset = l.segment_offset,
+                     .sh_size = l.image_size,
+                     .sh_addralign = 1};
+    s[symtab_index] = {.sh_name = name_symtab,
+                       .sh_type = SHT_SYMTAB,
+                       .sh_offset = l.symtab_offset,
+                       .sh_size = symtab_size,
+                       .sh_link = strtab_index,
+                       .sh_info = first_global_symbol,
+                       .sh_addralign = 4,
+                       .sh_entsize = sizeof(Elf32_Sym)};
+    s[strtab_index] = {.sh_name = name_strtab,
+                       .sh_type = SHT_STRTAB,
+                       .sh_offset = l.strtab_offset,
+                       .sh_size = static_cast<uint32_t>(strtab.size()),
+                       .sh_addralign = 1};
+    s[shstrtab_index] = {.sh_name = name_shstrtab,
+                         .sh_type = SHT_STRTAB,
+                         .sh_offset = l.shstrtab_offset,
+                         .sh_size = static_cast<uint32_t>(shstrtab.size()),
+                         .sh_addralign = 1};
     return s;
 }
 

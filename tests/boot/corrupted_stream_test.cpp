@@ -5,7 +5,9 @@
 
 #include <random>
 
+#include "host/loader_header.hpp"
 #include "lzma/lzma_decode.hpp"
+#include "lzma/lzma_model.hpp"
 #include "tests/boot/boot_support.hpp"
 
 namespace boot_test {
@@ -19,15 +21,12 @@ struct host_outcome {
 };
 
 host_outcome decode_on_host(std::span<const uint8_t> stream) {
-    const uint8_t properties = stream[0];
-    uint32_t size = 0;
-    for (int i = 0; i < 4; ++i) size |= uint32_t{stream[5 + i]} << (8 * i);
-    std::vector<uint32_t> table(1846u + (768u << (properties % 9 + properties % 45 / 9)));
-    const decoder_setup_record setup{properties % 9u, properties % 45u / 9u, properties / 45u,
-                                     table.data()};
-    host_outcome out{decode_result::data_error, std::vector<uint8_t>(size)};
-    out.result = lzma_decode(setup, stream.data() + header_bytes, stream.data() + stream.size(),
-                             out.output.data(), size);
+    host::loader_header h = host::read_loader_header(stream).value();
+    std::vector<uint32_t> table(lzma_model::table_cells(h.setup.lc + h.setup.lp));
+    h.setup.table_address = table.data();
+    host_outcome out{decode_result::data_error, std::vector<uint8_t>(h.unpacked_size)};
+    out.result = lzma_decode(h.setup, h.coded_data.data(), stream.data() + stream.size(),
+                             out.output.data(), h.unpacked_size);
     return out;
 }
 

@@ -242,8 +242,8 @@ TEST_P(BootImage, LinkedLoaderPlacesStaticDataStackAndTableByTheMemoryMap) {
 
 TEST_P(BootImage, RawImageFromTheLinkedLoaderIsTheSegment) {
     const auto raw_path = dir / "raw.bin";
-    const run_result r = run({cross_prefix() + "objcopy", "-O", "binary",
-                              image.loader_elf_path.string(), raw_path.string()});
+    const run_result r = host::run_process({cross_prefix() + "objcopy", "-O", "binary",
+                                            image.loader_elf_path.string(), raw_path.string()});
     ASSERT_EQ(r.exit_status, 0) << r.err;
     const std::vector<uint8_t> raw = read_bytes(raw_path);
     const auto seg = segment();

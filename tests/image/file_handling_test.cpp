@@ -17,8 +17,9 @@ protected:
 
     // Runs the script in the scratch directory; "$@" is a good build of out.elf.
     run_result shell(const std::string& script) {
-        return run({"sh", "-c", "cd \"$0\" && export TMPDIR=.tmp && " + script, dir.root(),
-                    LUMARET_MKIMAGE, "--kernel", "kernel.bin", "--output", "out.elf"});
+        return host::run_process({"sh", "-c", "cd \"$0\" && export TMPDIR=.tmp && " + script,
+                                  dir.root(), LUMARET_MKIMAGE, "--kernel", "kernel.bin", "--output",
+                                  "out.elf"});
     }
 
     void expect_ended_cleanly_by(int signal, const run_result& r,

@@ -9,7 +9,6 @@
 #include <random>
 #include <stdexcept>
 
-#include "host/process.hpp"
 #include "host/tool_error.hpp"
 #include "tests/image/elf_reader.hpp"
 
@@ -56,29 +55,14 @@ std::vector<uint8_t> test_kernel(size_t size, uint32_t seed) {
     return k;
 }
 
-run_result run(const std::vector<std::string>& argv) {
-    const host::process_result r = host::run_process(argv);
-    return {r.exit_status, r.out, r.err};
-}
-
-scratch::scratch() {
-    std::string name = (fs::temp_directory_path() / "lumaret-image-test-XXXXXX").string();
-    if (::mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    root_ = name;
-    fs::create_directory(root_ / ".tmp");
-}
-
-scratch::~scratch() {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-}
+scratch::scratch() { fs::create_directory(root_ / ".tmp"); }
 
 run_result scratch::run_mkimage(const std::vector<std::string>& args) {
     std::vector<std::string> argv{LUMARET_MKIMAGE};
     argv.insert(argv.end(), args.begin(), args.end());
     // The builder's private temporary directory goes here, so that its removal can be seen.
     ::setenv("TMPDIR", (root_ / ".tmp").c_str(), 1);
-    run_result r = run(argv);
+    run_result r = host::run_process(argv);
     ::unsetenv("TMPDIR");
     EXPECT_TRUE(fs::is_empty(root_ / ".tmp")) << "lumaret-mkimage left temporary files behind";
     return r;
@@ -86,7 +70,7 @@ run_result scratch::run_mkimage(const std::vector<std::string>& args) {
 
 std::vector<std::string> scratch::entries() const {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(root_))
+    for (const auto& e : fs::directory_iterator(root()))
         if (e.path().filename() != ".tmp") names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
@@ -94,9 +78,9 @@ std::vector<std::string> scratch::entries() const {
 
 run_result readelf_all(const fs::path& elf) {
     try {
-        return run({cross_prefix() + "readelf", "-a", "-W", elf.string()});
+        return host::run_process({cross_prefix() + "readelf", "-a", "-W", elf.string()});
     } catch (const host::tool_error&) {
-        return run({"/usr/bin/readelf", "-a", "-W", elf.string()});
+        return host::run_process({"/usr/bin/readelf", "-a", "-W", elf.string()});
     }
 }
 

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "host/process.hpp"
+#include "host/temp_dir.hpp"
+
 namespace image_test {
 
 // The loader objects the tests link: NAME.o assembled from tests/image/NAME.S, the fixture that
@@ -27,33 +30,23 @@ void make_sized_file(const std::filesystem::path& path, uint64_t size);
 // pseudo-random tail, so that the stream grows with the size almost byte for byte.
 std::vector<uint8_t> test_kernel(size_t size, uint32_t seed);
 
-struct run_result {
-    int exit_status;
-    std::string out;
-    std::string err;
-};
-
-// Runs a program with an argument vector.
-run_result run(const std::vector<std::string>& argv);
+using run_result = host::process_result;
 
 // A directory of the test's own, removed at its end. mkimage runs from run_mkimage get a
 // TMPDIR inside it, and every run is checked to leave that TMPDIR empty.
 class scratch {
 public:
     scratch();
-    ~scratch();
-    scratch(const scratch&) = delete;
-    scratch& operator=(const scratch&) = delete;
 
     std::filesystem::path operator/(const std::string& name) const { return root_ / name; }
-    const std::filesystem::path& root() const { return root_; }
+    const std::filesystem::path& root() const { return root_.path(); }
 
     run_result run_mkimage(const std::vector<std::string>& args);
     // Everything in the root directory but the TMPDIR, by file name.
     std::vector<std::string> entries() const;
 
 private:
-    std::filesystem::path root_;
+    host::temp_dir root_;
 };
 
 // readelf -a -W of the file, by the cross readelf or the host's.
